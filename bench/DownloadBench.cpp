@@ -22,7 +22,9 @@
 //
 //   DownloadBench --base-url http://127.0.0.1:PORT --www SERVED_DIR --out OUT_DIR
 //                 [--size-mib 1024] [--ranges 5000] [--chunks 20] [--rounds 15] [--threads 4]
-//                 [--via both|binding|manager] [--only all|large|ranges] [--aria2 0|1]
+//                 [--via both|binding|manager] [--only all|large|ranges] [--aria2 0|1] [--baseline-native DIR]
+// --baseline-native runs, in (b), the binding once more per round with the native library found in DIR (an
+// earlier build of it, through VOREX_NATIVE_PATH) right after ours, and prints ours / that build paired.
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -202,12 +204,18 @@ std::string& StderrPath() {
 }
 
 // Runs `args` as a process of its own and times it from spawn to exit; its stdout is kept when `capture`, and
-// for a child that fails its stderr too.
-Finished Spawn(const std::vector<std::string>& args, bool capture = false) {
+// for a child that fails its stderr too. `env` entries ("NAME=value") come before the inherited environment.
+Finished Spawn(const std::vector<std::string>& args, bool capture = false, const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
     int pipeFds[2] = {-1, -1};
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -223,7 +231,7 @@ Finished Spawn(const std::vector<std::string>& args, bool capture = false) {
     Finished result;
     auto start = Clock::now();
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0)
         Die("cannot run " + args[0] + ": " + std::strerror(rc));
@@ -431,6 +439,7 @@ int ChildRanges(const std::string& specFile, const std::string& baseUrl, const s
 
 struct Options {
     std::string baseUrl, www, out, via = "both", only = "all";
+    std::string baselineNative; // a folder holding an earlier build of the native library, run as a peer
     std::int64_t sizeMib = 1024;
     int ranges = 5000, chunks = 20, rounds = Vorex::Bench::PairCount(15), threads = 4;
     bool aria2 = true;
@@ -465,13 +474,15 @@ Options Parse(int argc, char** argv) {
             o.threads = std::atoi(value.c_str());
         else if (key == "--aria2")
             o.aria2 = value != "0";
+        else if (key == "--baseline-native")
+            o.baselineNative = value;
         else
             Die("unknown option " + key);
     }
     if (o.baseUrl.empty() || o.www.empty() || o.out.empty())
         Die("usage: DownloadBench --base-url URL --www SERVED_DIR --out OUT_DIR [--size-mib N] [--ranges N] "
             "[--chunks N] [--rounds N] [--threads N] [--via both|binding|manager] [--only all|large|ranges] "
-            "[--aria2 0|1]");
+            "[--aria2 0|1] [--baseline-native DIR]");
     if (o.sizeMib <= 0 || o.ranges <= 0 || o.chunks <= 0 || o.rounds <= 0 || o.threads <= 0 ||
         (o.via != "manager" && o.via != "binding" && o.via != "both") ||
         (o.only != "all" && o.only != "large" && o.only != "ranges"))
@@ -762,6 +773,13 @@ void Ranges(const Options& o) {
                  return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), via}, true);
              }});
     }
+    if (!o.baselineNative.empty() && o.via != "manager")
+        peers.push_back(
+            {"ours, binding, baseline native library (" + o.baselineNative + ")", dir, [=] {
+                 fs::create_directories(dir);
+                 return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), "binding"},
+                              true, {"VOREX_NATIVE_PATH=" + o.baselineNative});
+             }});
     for (auto& p : peers) {
         auto* peer = &p;
         p.check = [peer, checkEach](const Finished& run) {
@@ -832,6 +850,14 @@ void Ranges(const Options& o) {
     };
     Goal("time ours / (curl --parallel && sync -d of each file)", PairedRatio(peers[0], find("same durability")), 0.4);
     Goal("time ours / curl multi-range (no sync)", PairedRatio(peers[0], find("unsplit")), 1.0);
+    if (!o.baselineNative.empty() && o.via != "manager") {
+        const Peer& baseline = find("baseline native library");
+        auto r = PairedRatio(peers[0], baseline);
+        auto c = PairedRatio(peers[0], baseline, true);
+        std::printf("  ours / baseline build: time %.2f (%.2f-%.2f, p90 %.2f), CPU %.2f (%.2f-%.2f, p90 %.2f)\n",
+                    r.median, r.min, r.max, r.p90, c.median, c.min, c.max, c.p90);
+        Goal("time baseline build / curl multi-range (no sync)", PairedRatio(baseline, find("unsplit")), 1.0);
+    }
     std::fflush(stdout);
 }
 

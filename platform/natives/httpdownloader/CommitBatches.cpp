@@ -17,9 +17,16 @@ namespace VorexHttpDl {
 namespace {
 
 // Verified ranges are made durable in batches of this many files (each keeps its descriptor open until then),
-// with at most this many batches syncing while the transfer goes on.
-constexpr std::size_t kBatchFiles = 1024;
-constexpr std::size_t kMaxBatchesSyncing = 2;
+// with at most this many batches syncing while the transfer goes on. Small batches start syncing while the
+// transfer still runs, instead of all at its end (a download of a few hundred small files made one batch).
+constexpr std::size_t kBatchFiles = 64;
+constexpr std::size_t kMaxBatchesSyncing = 16;
+
+// rename(2) under the downloads' shared entry lock (LibraryState::entryMutex).
+int RenameEntry(const std::string& from, const std::string& to) {
+    std::lock_guard lock(LibraryState::Get().entryMutex);
+    return ::rename(from.c_str(), to.c_str());
+}
 
 } // namespace
 
@@ -91,7 +98,7 @@ void CommitBatches::Commit(const std::vector<RangeState*>& batch, const std::vec
                 RemoveProgressRecord(range->dest);
             continue;
         }
-        int renamed = ::rename(head.c_str(), range->dest.c_str());
+        int renamed = RenameEntry(head, range->dest);
         int err = renamed == 0 ? 0 : errno;
         if (err == EISDIR) {
             // An empty folder standing at the destination gives way; any other stays.
@@ -102,7 +109,7 @@ void CommitBatches::Commit(const std::vector<RangeState*>& batch, const std::vec
                 range->failed = true;
                 continue;
             }
-            renamed = ::rename(head.c_str(), range->dest.c_str());
+            renamed = RenameEntry(head, range->dest);
             err = renamed == 0 ? 0 : errno;
         }
         if (err != 0) {

@@ -1,17 +1,22 @@
 #include "platform/natives/httpdownloader/DurabilityBarrier.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 
 #include <liburing.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+#include "platform/natives/httpdownloader/SyncBudget.h"
 
 namespace VorexHttpDl {
 
 namespace {
 
-// Syncs in flight at once; more wait for a free slot. Completions are read before this many are exceeded, so
-// the completion queue (twice as long) never overflows.
+// Syncs in flight at once in one ring (the budget allows fewer); more wait for a free slot, so the completion
+// queue (twice as long) never overflows.
 constexpr unsigned kRingEntries = 256;
 // Kernel workers running the syncs of one ring: enough for the disk's queue, far fewer than a batch's files.
 constexpr unsigned kSyncWorkers = 16;
@@ -38,9 +43,14 @@ DurabilityBarrier::DurabilityBarrier() {
     unsigned workers[2] = {kSyncWorkers, kSyncWorkers};
     io_uring_register_iowq_max_workers(&ring->ring, workers); // a kernel without the call keeps its own limits
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wakeFd >= 0 && io_uring_register_eventfd(&ring->ring, m_wakeFd) != 0) {
-        ::close(m_wakeFd);
+    if (m_wakeFd < 0 || io_uring_register_eventfd(&ring->ring, m_wakeFd) != 0) {
+        // Without it neither an ended sync nor room in the budget could wake the transfer: each batch is synced
+        // file by file within Submit.
+        if (m_wakeFd >= 0)
+            ::close(m_wakeFd);
         m_wakeFd = -1;
+        io_uring_queue_exit(&ring->ring);
+        return;
     }
     m_ring = std::move(ring);
 }
@@ -50,12 +60,15 @@ DurabilityBarrier::~DurabilityBarrier() {
     }
     if (m_ring)
         io_uring_queue_exit(&m_ring->ring);
-    if (m_wakeFd >= 0)
+    if (m_wakeFd >= 0) {
+        SyncBudget::Process().Withdraw(m_wakeFd); // before the descriptor goes: the budget may still write to it
         ::close(m_wakeFd);
+    }
 }
 
 void DurabilityBarrier::Complete(std::uint64_t userData, int result) {
     --m_inFlight;
+    SyncBudget::Process().Give(1);
     auto it = m_batches.find(userData >> kIndexBits);
     if (it == m_batches.end())
         return;
@@ -81,9 +94,58 @@ bool DurabilityBarrier::WaitOne() {
     return true;
 }
 
-// A ring that fails to take or return work: every sync not known to have ended counts as failed (its file is
-// never taken for durable), and later batches are synced file by file.
+// With nothing of its own running, waits until the budget wakes it (another download's syncs ended).
+void DurabilityBarrier::WaitForRoom() {
+    pollfd wake{m_wakeFd, POLLIN, 0};
+    while (::poll(&wake, 1, -1) < 0 && errno == EINTR) {
+    }
+    eventfd_t ignored = 0;
+    ::eventfd_read(m_wakeFd, &ignored);
+}
+
+// Hands the ring as many of the queued syncs, oldest first, as the budget has room for.
+void DurabilityBarrier::StartQueued() {
+    if (!m_ring)
+        return;
+    auto& budget = SyncBudget::Process();
+    if (m_queuedStart == m_queued.size()) {
+        m_queued.clear();
+        m_queuedStart = 0;
+        budget.Withdraw(m_wakeFd);
+        return;
+    }
+    auto wanted = std::min<std::size_t>(m_queued.size() - m_queuedStart, kRingEntries - m_inFlight);
+    auto given = budget.Take(wanted, m_queued[m_queuedStart].age, m_wakeFd);
+    std::size_t started = 0;
+    for (; started < given; ++started) {
+        io_uring_sqe* sqe = io_uring_get_sqe(&m_ring->ring);
+        if (!sqe)
+            break;
+        const auto& queued = m_queued[m_queuedStart + started];
+        io_uring_prep_fsync(sqe, queued.fd, IORING_FSYNC_DATASYNC);
+        io_uring_sqe_set_data64(sqe, queued.userData);
+    }
+    m_queuedStart += started;
+    m_inFlight += started;
+    budget.Give(given - started);
+    if (given > 0 && (started == 0 || io_uring_submit(&m_ring->ring) < 0))
+        GiveUpRing(); // those handed over count as failed; the queued ones are synced in turn
+}
+
+// A ring that fails to take or return work: the syncs never handed to it are run in turn, every one handed over
+// and not known to have ended counts as failed (its file is never taken for durable), and later batches are
+// synced file by file.
 void DurabilityBarrier::GiveUpRing() {
+    for (std::size_t i = m_queuedStart; i < m_queued.size(); ++i) {
+        auto it = m_batches.find(m_queued[i].userData >> kIndexBits);
+        if (it == m_batches.end())
+            continue;
+        auto index = static_cast<std::size_t>(m_queued[i].userData & ((1u << kIndexBits) - 1));
+        it->second.errors[index] = SyncOne(m_queued[i].fd);
+        --it->second.left;
+    }
+    m_queued.clear();
+    m_queuedStart = 0;
     for (auto& [batch, pending] : m_batches) {
         if (pending.left == 0)
             continue;
@@ -91,6 +153,9 @@ void DurabilityBarrier::GiveUpRing() {
             err = err ? err : EIO;
         pending.left = 0;
     }
+    auto& budget = SyncBudget::Process();
+    budget.Give(m_inFlight);
+    budget.Withdraw(m_wakeFd);
     m_inFlight = 0;
     io_uring_queue_exit(&m_ring->ring);
     m_ring.reset();
@@ -100,24 +165,19 @@ void DurabilityBarrier::Submit(std::uint64_t batch, const std::vector<int>& fds)
     auto& pending = m_batches[batch];
     pending.errors.assign(fds.size(), 0);
     pending.left = 0;
-    std::size_t i = 0;
     if (m_ring && fds.size() < (1u << kIndexBits)) {
-        for (; i < fds.size(); ++i) {
-            // A full ring hands over what it holds and reads what has ended, to make room.
-            if (m_inFlight >= kRingEntries && (io_uring_submit(&m_ring->ring) < 0 || !WaitOne()))
-                break;
-            io_uring_sqe* sqe = m_ring ? io_uring_get_sqe(&m_ring->ring) : nullptr;
-            if (!sqe)
-                break;
-            io_uring_prep_fsync(sqe, fds[i], IORING_FSYNC_DATASYNC);
-            io_uring_sqe_set_data64(sqe, (batch << kIndexBits) | i);
-            ++m_inFlight;
-            ++pending.left;
+        auto age = SyncBudget::NextAge();
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            // The writeback of every file of the batch first (started, not waited for): the first syncs then
+            // commit the journal for many of them at once, and the later ones find little left to wait for.
+            ::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
+            m_queued.push_back({(batch << kIndexBits) | i, fds[i], age});
         }
-        if (m_ring && io_uring_submit(&m_ring->ring) < 0)
-            GiveUpRing(); // those handed over count as failed; the rest are synced below
+        pending.left = fds.size();
+        StartQueued();
+        return;
     }
-    for (; i < fds.size(); ++i)
+    for (std::size_t i = 0; i < fds.size(); ++i)
         pending.errors[i] = SyncOne(fds[i]);
 }
 
@@ -132,6 +192,7 @@ std::vector<DurabilityBarrier::Done> DurabilityBarrier::Reap(bool wait) {
             Complete(io_uring_cqe_get_data64(cqe), cqe->res);
             io_uring_cqe_seen(&m_ring->ring, cqe);
         }
+        StartQueued();
     }
     auto anyDone = [&] {
         for (const auto& [batch, pending] : m_batches)
@@ -139,7 +200,14 @@ std::vector<DurabilityBarrier::Done> DurabilityBarrier::Reap(bool wait) {
                 return true;
         return false;
     };
-    while (wait && m_ring && !m_batches.empty() && !anyDone() && WaitOne()) {
+    while (wait && m_ring && !m_batches.empty() && !anyDone()) {
+        if (m_inFlight > 0) {
+            if (!WaitOne())
+                break;
+        } else {
+            WaitForRoom();
+        }
+        StartQueued();
     }
     std::vector<Done> done;
     for (auto it = m_batches.begin(); it != m_batches.end();) {

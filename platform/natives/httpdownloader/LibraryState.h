@@ -28,6 +28,11 @@ struct LibraryState {
     // Descriptors of complete files that downloads keep open for their batch's sync, across every download:
     // capped, so that many downloads of many small files never take the process's last descriptors.
     std::atomic<std::int32_t> filesHeldForSync{0};
+    // Taken by every download around creating its temporary files and renaming them into place. Downloads
+    // running at once mostly write into one folder, whose entries the kernel changes one at a time: without
+    // this they spin in the kernel on the folder's lock (a third of the CPU of 20 downloads of 5,000 small
+    // files), with it they sleep here.
+    std::mutex entryMutex;
 
     std::mutex mutex;
     std::string detailMarkPath;                                     // under mutex

@@ -197,7 +197,10 @@ void Transfer::FinishRange(RangeState& range) {
 
 bool Transfer::OpenRange(RangeState& range) {
     auto head = HeadTempPath(range.dest);
-    range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    {
+        std::lock_guard lock(LibraryState::Get().entryMutex);
+        range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    }
     if (range.fd < 0) {
         m_log.FailWrite(&range, errno, "cannot open " + head);
         return false;
