@@ -5,14 +5,17 @@
 // same probe run back, so no cell is ever a tombstone. It owns no item and never compares keys itself: the
 // caller gives the hash and a test of "same key". A look-up touches the cells before any item.
 // `Item` is what a cell keeps to reach its item, `*item` being the T that the test is shown: a T* by default, or a
-// position such as a list iterator when the owner erases through it. A cell is used when its (spread) hash is not
-// zero, so any Item works, a default one included; the spread never gives zero, whatever hash the caller gives.
+// position such as a list iterator when the owner erases through it. A pointer cell is used when its pointer is not
+// null; any other cell when its spread hash is not zero (the spread of such a table never gives zero, whatever hash
+// the caller gives), so a position needs no empty value of its own. Pointer tables keep the plain spread: the cache
+// indexes' probe loop is then no longer than before other items were allowed.
 // Threads: none; the owner is used from one thread.
 #pragma once
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -46,7 +49,7 @@ public:
         return m_cells.empty() ? npos : Probe(Spread(hash), same);
     }
     // Whether `cell` (from Find) holds an item, and that item's Item.
-    bool Used(std::size_t cell) const { return cell != npos && m_cells[cell].hash != 0; }
+    bool Used(std::size_t cell) const { return cell != npos && Holds(m_cells[cell]); }
     const Item& ItemAt(std::size_t cell) const { return m_cells[cell].item; }
     // The item of `cell`, or null for an empty cell or npos (pointer items).
     T* At(std::size_t cell) const { return cell == npos ? nullptr : m_cells[cell].item; }
@@ -72,7 +75,7 @@ public:
         Reserve(static_cast<std::size_t>(m_count) + 1); // before the probe: growing moves the cells
         const std::uint64_t spread = Spread(hash);
         Cell& cell = m_cells[Probe(spread, same)];
-        if (cell.hash)
+        if (Holds(cell))
             return false;
         cell = {spread, std::move(item)};
         ++m_count;
@@ -80,7 +83,7 @@ public:
     }
     void Vacate(std::size_t hole) {
         hole = CloseProbeGap(
-            m_cells, hole, [](const Cell& cell) { return cell.hash != 0; },
+            m_cells, hole, [](const Cell& cell) { return Holds(cell); },
             [this](const Cell& cell) { return Home(cell.hash); });
         m_cells[hole] = {};
         --m_count;
@@ -104,26 +107,39 @@ public:
 
 private:
     struct Cell {
-        std::uint64_t hash = 0; // spread; 0 in an empty cell only
+        std::uint64_t hash = 0; // spread
         Item item{};
     };
+    static constexpr bool kByPointer = std::is_pointer_v<Item>;
+    static bool Holds(const Cell& cell) {
+        if constexpr (kByPointer)
+            return cell.item != nullptr;
+        else
+            return cell.hash != 0;
+    }
 
-    // Spread so that the top bits pick the cell even for hashes that are the key itself (integers); the low bit,
-    // which picks no cell, is set so that 0 marks an empty cell.
-    static std::uint64_t Spread(std::uint64_t hash) { return (hash * 0x9E3779B97F4A7C15ull) | 1; }
+    // Spread so that the top bits pick the cell even for hashes that are the key itself (integers). Where the hash
+    // tells a used cell, the low bit, which picks no cell, is set so that only an empty cell holds 0.
+    static std::uint64_t Spread(std::uint64_t hash) {
+        const std::uint64_t spread = hash * 0x9E3779B97F4A7C15ull;
+        if constexpr (kByPointer)
+            return spread;
+        else
+            return spread | 1;
+    }
     std::size_t Home(std::uint64_t spread) const { return static_cast<std::size_t>(spread >> m_shift); }
     std::size_t Mask() const { return m_cells.size() - 1; }
 
     template <class Same> std::size_t Probe(std::uint64_t spread, Same& same) const {
         for (std::size_t i = Home(spread);; i = (i + 1) & Mask()) {
             const Cell& cell = m_cells[i];
-            if (!cell.hash || (cell.hash == spread && same(*cell.item)))
+            if (!Holds(cell) || (cell.hash == spread && same(*cell.item)))
                 return i;
         }
     }
     void PlaceSpread(std::uint64_t spread, Item item) {
         std::size_t i = Home(spread);
-        while (m_cells[i].hash)
+        while (Holds(m_cells[i]))
             i = (i + 1) & Mask();
         m_cells[i] = {spread, std::move(item)};
         ++m_count;
@@ -134,7 +150,7 @@ private:
         m_shift = 64 - std::countr_zero(size);
         m_count = 0;
         for (Cell& cell : old)
-            if (cell.hash)
+            if (Holds(cell))
                 PlaceSpread(cell.hash, std::move(cell.item));
     }
 
