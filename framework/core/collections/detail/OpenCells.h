@@ -62,7 +62,7 @@ public:
     // Starts fetching the home cell of `hash`, so that places of a batch do not each wait for memory.
     void Prefetch(std::uint64_t hash) const {
         if (!m_cells.empty())
-            __builtin_prefetch(&m_cells[Home(Spread(hash))]);
+            __builtin_prefetch(&m_cells[Home(Mix(hash))]); // Mix: see there
     }
     // `item` must not be in the table.
     void Place(std::uint64_t hash, Item item) {
@@ -121,12 +121,14 @@ private:
     // Spread so that the top bits pick the cell even for hashes that are the key itself (integers). Where the hash
     // tells a used cell, the low bit, which picks no cell, is set so that only an empty cell holds 0.
     static std::uint64_t Spread(std::uint64_t hash) {
-        const std::uint64_t spread = hash * 0x9E3779B97F4A7C15ull;
         if constexpr (kByPointer)
-            return spread;
+            return Mix(hash);
         else
-            return spread | 1;
+            return Mix(hash) | 1;
     }
+    // The spread without its low bit: the same home cell. Prefetch takes its home from this, because the compiler
+    // drops a prefetch whose cell comes from the or-ed form.
+    static std::uint64_t Mix(std::uint64_t hash) { return hash * 0x9E3779B97F4A7C15ull; }
     std::size_t Home(std::uint64_t spread) const { return static_cast<std::size_t>(spread >> m_shift); }
     std::size_t Mask() const { return m_cells.size() - 1; }
 
