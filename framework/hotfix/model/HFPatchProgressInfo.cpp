@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <functional>
 #include <limits>
 #include <new>
@@ -10,7 +9,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "framework/core/collections/detail/OpenCells.h"
 #include "framework/core/service/ServiceFactory.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/error/HotfixException.h"
@@ -171,69 +169,30 @@ void HFPatchProgressInfo::NodeBlocks::do_deallocate(void* block, std::size_t byt
     m_free = ::new (block) Free{m_free};
 }
 
-void HFPatchProgressInfo::Index::Reserve(std::size_t count) {
-    if (count * 2 > m_cells.size())
-        Grow(std::bit_ceil(std::max<std::size_t>(16, count * 2)));
+namespace {
+
+auto SamePath(std::string_view path) {
+    return [path](const ListedChange& change) { return change.VirtualPath() == path; };
 }
 
-std::uint64_t HFPatchProgressInfo::Index::HashOf(std::string_view path) {
-    // Spread so that the top bits, which pick the home cell, depend on the whole hash; 0 marks an empty cell.
-    const std::uint64_t hash = static_cast<std::uint64_t>(std::hash<std::string_view>{}(path)) * 0x9E3779B97F4A7C15ull;
-    return hash ? hash : 1;
-}
-
-std::size_t HFPatchProgressInfo::Index::Probe(std::uint64_t hash, std::string_view path) const {
-    for (std::size_t i = Home(hash);; i = (i + 1) & Mask()) {
-        const Cell& cell = m_cells[i];
-        if (!cell.hash || (cell.hash == hash && cell.at->VirtualPath() == path))
-            return i;
-    }
-}
+} // namespace
 
 const HFPatchProgressInfo::DiffList::iterator* HFPatchProgressInfo::Index::Find(std::string_view path) const {
-    if (m_cells.empty())
-        return nullptr;
-    const Cell& cell = m_cells[Probe(HashOf(path), path)];
-    return cell.hash ? &cell.at : nullptr;
+    const std::size_t cell = m_cells.Find(HashOf(path), SamePath(path));
+    return m_cells.Used(cell) ? &m_cells.ItemAt(cell) : nullptr;
 }
 
 bool HFPatchProgressInfo::Index::Insert(DiffList::iterator at, std::uint64_t hash) {
-    Reserve(m_count + 1);
-    Cell& cell = m_cells[Probe(hash, at->VirtualPath())];
-    if (cell.hash)
-        return false;
-    cell = {hash, at};
-    ++m_count;
-    return true;
+    return m_cells.TryPlace(hash, at, SamePath(at->VirtualPath()));
 }
 
 std::optional<HFPatchProgressInfo::DiffList::iterator> HFPatchProgressInfo::Index::Erase(std::string_view path) {
-    if (m_cells.empty())
+    const std::size_t cell = m_cells.Find(HashOf(path), SamePath(path));
+    if (!m_cells.Used(cell))
         return std::nullopt;
-    std::size_t hole = Probe(HashOf(path), path);
-    if (!m_cells[hole].hash)
-        return std::nullopt;
-    const DiffList::iterator at = m_cells[hole].at;
-    hole = Vorex::Core::Collections::detail::CloseProbeGap(
-        m_cells, hole, [](const Cell& cell) { return cell.hash != 0; },
-        [this](const Cell& cell) { return Home(cell.hash); });
-    m_cells[hole] = {};
-    --m_count;
+    const DiffList::iterator at = m_cells.ItemAt(cell);
+    m_cells.Vacate(cell);
     return at;
-}
-
-void HFPatchProgressInfo::Index::Grow(std::size_t cells) {
-    std::vector<Cell> old(cells);
-    old.swap(m_cells);
-    m_shift = 64 - std::countr_zero(cells);
-    for (const Cell& cell : old) {
-        if (!cell.hash)
-            continue;
-        std::size_t i = Home(cell.hash);
-        while (m_cells[i].hash)
-            i = (i + 1) & Mask();
-        m_cells[i] = cell;
-    }
 }
 
 void HFPatchProgressInfo::Add(DiffList& list, Index& index, const DiffInfo& info) {

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/collections/detail/OpenCells.h"
 #include "framework/hotfix/HotfixFwd.h"
 #include "framework/hotfix/error/HotfixEnums.h"
 #include "framework/hotfix/model/DiffInfo.h"
@@ -119,40 +120,24 @@ public:
 
 private:
     // Keyed by the listed change's own path: a list node never moves and a recorded path never changes, so the
-    // index holds no copy of it, only its hash. At most half full, linear probing; a removal moves later cells of
-    // the same probe run back, so there are no tombstones.
+    // index holds no copy of it, only its hash, beside the node's position (for the list's own erase).
     class Index {
     public:
         // Room for `count` paths without growing again.
-        void Reserve(std::size_t count);
+        void Reserve(std::size_t count) { m_cells.Reserve(count); }
         // The position of the change with this path, or null.
         const DiffList::iterator* Find(std::string_view path) const;
         // Indexes the node `at` under its path, whose HashOf is `hash`; false (nothing changed) when that path is
         // indexed already.
         bool Insert(DiffList::iterator at, std::uint64_t hash);
-        static std::uint64_t HashOf(std::string_view path);
+        static std::uint64_t HashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
         // Starts fetching the home cell of `hash`, so that inserts of a batch do not each wait for memory.
-        void Prefetch(std::uint64_t hash) const {
-            if (!m_cells.empty())
-                __builtin_prefetch(&m_cells[Home(hash)]);
-        }
+        void Prefetch(std::uint64_t hash) const { m_cells.Prefetch(hash); }
         // Takes the path out; its position, or nothing when it was not indexed.
         std::optional<DiffList::iterator> Erase(std::string_view path);
 
     private:
-        struct Cell {
-            std::uint64_t hash = 0; // never 0 in a used cell
-            DiffList::iterator at;
-        };
-        std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
-        std::size_t Mask() const { return m_cells.size() - 1; }
-        // The cell of `path`, or the empty cell ending its probe run.
-        std::size_t Probe(std::uint64_t hash, std::string_view path) const;
-        void Grow(std::size_t cells);
-
-        std::vector<Cell> m_cells; // a power of two cells, or none
-        int m_shift = 64;
-        std::size_t m_count = 0;
+        Core::Collections::detail::OpenCells<ListedChange, DiffList::iterator> m_cells;
     };
     void Add(DiffList& list, Index& index, const DiffInfo& info);
     // A node for the change at the end of `list`, its texts copied into `store`.
