@@ -84,10 +84,10 @@ public:
     // The same into `cell`, the empty cell a Find of this hash returned with no change of the table since: the
     // probe is not walked again, and the table does not grow. The caller brings the table back to at most half
     // full at once (it reserved room before, or removes an item right after); npos places as Place does.
-    void PlaceAt(std::size_t cell, std::uint64_t hash, T* item) {
+    void PlaceAt(std::size_t cell, std::uint64_t hash, Item item) {
         if (cell == npos)
-            return Place(hash, item);
-        m_cells[cell] = {Spread(hash), item};
+            return Place(hash, std::move(item));
+        m_cells[cell] = {Spread(hash), std::move(item)};
         ++m_count;
     }
     std::size_t CellCount() const { return m_cells.size(); }
