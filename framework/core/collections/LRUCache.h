@@ -180,8 +180,7 @@ public:
     Iterator end() const { return Iterator(nullptr); }
 
 private:
-    template <class K>
-    bool AddAt(const Position& at, K&& key, TValue value, TValue& outValue, std::uint64_t* outHash) {
+    template <class K> bool AddAt(const Position& at, K&& key, TValue value, TValue& outValue, std::uint64_t* outHash) {
         if (Node* node = at.m_probe.node) {
             m_index.MoveToFront(node);
             outValue = TValue{};

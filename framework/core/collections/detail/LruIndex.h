@@ -115,8 +115,8 @@ public:
     // front and returns the value it held; `givenHash`, when given, gets the hash of the key it held. The list must
     // not be empty. A key given as an rvalue is moved into the node, not copied.
     template <class K>
-    requires std::same_as<std::remove_cvref_t<K>, TKey>
-    TValue ReplaceLast(const Probe& at, K&& key, TValue value, std::uint64_t* givenHash = nullptr) {
+    requires std::same_as<std::remove_cvref_t<K>, TKey> TValue ReplaceLast(const Probe& at, K&& key, TValue value,
+                                                                           std::uint64_t* givenHash = nullptr) {
         // The copy of a key given as an lvalue is the only step that may throw, taken before anything changes; an
         // rvalue key is only bound here and moved in below.
         std::conditional_t<std::is_lvalue_reference_v<K>, TKey, K&&> newKey(std::forward<K>(key));
@@ -230,7 +230,8 @@ private:
             AddBlock();
         Room* room = m_spare;
         Room* const next = room->next;
-        Node* node = ::new (static_cast<void*>(room)) Node(std::forward<K>(key), Slot(std::forward<V>(value))); // may throw
+        Node* node =
+            ::new (static_cast<void*>(room)) Node(std::forward<K>(key), Slot(std::forward<V>(value))); // may throw
         m_spare = next;
         return node;
     }
