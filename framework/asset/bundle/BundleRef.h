@@ -86,7 +86,7 @@ private:
     mutable bool m_warned = false;
 };
 
-class BundleRef : public IBundleRef {
+class BundleRef final : public IBundleRef {
 public:
     static constexpr const char* kRetainReleaseMismatch = "Please check, assetRef.Retain() and Release() don't match!";
     static constexpr const char* kBundleLoadFailed = "Bundle async load failed : ";
@@ -110,6 +110,8 @@ public:
     void Retain() override;
     void Release(BundleAssetRef* assetRef) override;
     std::string BundleName() const override { return _bundleName; }
+    // The name without a copy, for the collector's look-ups of every bundle it examines.
+    const std::string& BundleNameRef() const { return _bundleName; }
     std::int32_t RefCount() const { return _refcount.load(); }
     const std::list<std::shared_ptr<BundleAssetRef>>& AssetRefList() const { return _assetRefList; }
     std::int32_t CircularDepCount() const { return _circularDepCount; }

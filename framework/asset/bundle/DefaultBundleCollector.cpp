@@ -70,14 +70,14 @@ bool DefaultBundleCollector::IsFree(BundleRef& bundle) {
 
 bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, BundleRefDict& cachedBundleDict,
                                           AssetRefDict& cachedAssetDict) {
-    return UnloadBundle(bundle, BundleRefDict::HashOf(bundle->BundleName()), cachedBundleDict, cachedAssetDict);
+    return UnloadBundle(bundle, BundleRefDict::HashOf(bundle->BundleNameRef()), cachedBundleDict, cachedAssetDict);
 }
 
 bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, std::uint64_t nameHash,
                                           BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict) {
     // Remove answers whether the bundle was there: one look-up where Contains and Remove took two.
     if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) ||
-        !cachedBundleDict.Remove(bundle->BundleName(), nameHash))
+        !cachedBundleDict.Remove(bundle->BundleNameRef(), nameHash))
         return false;
     for (const auto& asset : bundle->AssetRefList())
         cachedAssetDict.erase(asset->AssetPath());
@@ -95,19 +95,20 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
 
     // Names are taken from the shared queue a batch at a time (one lock per batch, not per name); names queued
     // meanwhile, unloads' own releases among them, come after the batch, as they would in the queue.
+    // A name is used where it lies in the batch (moved from there into the cache or the delay queue) and leaves
+    // the batch once examined.
     std::deque<std::string> batch;
-    for (;;) {
+    for (;; batch.pop_front()) {
         if (batch.empty()) {
             std::lock_guard lock(m_queueMutex);
             if (_toCheckBundleQueue.empty())
                 break;
             batch.swap(_toCheckBundleQueue);
         }
-        std::string name = std::move(batch.front());
-        batch.pop_front();
+        std::string& name = batch.front();
         // One hash of the name serves the bundle map, the cache and the unload: both index names alike.
         const std::uint64_t hash = BundleRefDict::HashOf(name);
-        const auto bundle = cachedBundleDict.TryGet(name, hash);
+        auto bundle = cachedBundleDict.TryGet(name, hash);
         if (!bundle)
             continue;
         // A bundle still loading is looked at again next time: its only notice may be the one of its creation
@@ -127,15 +128,18 @@ void DefaultBundleCollector::Step(BundleRefDict& cachedBundleDict, AssetRefDict&
                 bundle->SetCachedTime(static_cast<float>(Platform::Time::RealtimeSinceStartup()));
                 std::shared_ptr<BundleRef> pushedOut;
                 std::uint64_t pushedOutHash = 0; // the cache's hash of the pushed-out name serves its unload
-                if (_bundleCache.Add(at, name, bundle, pushedOut, &pushedOutHash) && pushedOut &&
+                // The name and the reference go into the cache as they are (neither is needed after).
+                if (_bundleCache.Add(at, std::move(name), std::move(bundle), pushedOut, &pushedOutHash) && pushedOut &&
                     UnloadBundle(pushedOut, pushedOutHash, cachedBundleDict, cachedAssetDict))
                     ++released;
             }
         } else {
             released += bundle->TryUnloadAsset(cachedAssetDict, limit - released);
         }
-        if (limit > 0 && !cycle && released >= limit)
+        if (limit > 0 && !cycle && released >= limit) {
+            batch.pop_front();
             break;
+        }
     }
     {
         std::lock_guard lock(m_queueMutex);

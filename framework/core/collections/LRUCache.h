@@ -83,18 +83,11 @@ public:
     // The same with `at`, the Locate of `key` made since the last change of the cache; `outHash`, when given and
     // true is returned, gets the HashOf of the key given up (for a caller that looks that key up elsewhere).
     bool Add(const Position& at, const TKey& key, TValue value, TValue& outValue, std::uint64_t* outHash = nullptr) {
-        if (Node* node = at.m_probe.node) {
-            m_index.MoveToFront(node);
-            outValue = TValue{};
-            return false;
-        }
-        if (m_index.Count() < m_maxCapacity) {
-            m_index.InsertFront(at.m_probe, key, std::move(value));
-            outValue = TValue{};
-            return false;
-        }
-        outValue = m_index.ReplaceLast(at.m_probe, key, std::move(value), outHash);
-        return true;
+        return AddAt(at, key, std::move(value), outValue, outHash);
+    }
+    // The same moving `key` into the cache when it is stored (a present key leaves it as it was).
+    bool Add(const Position& at, TKey&& key, TValue value, TValue& outValue, std::uint64_t* outHash = nullptr) {
+        return AddAt(at, std::move(key), std::move(value), outValue, outHash);
     }
 
     // False when `key` is absent.
@@ -187,6 +180,21 @@ public:
     Iterator end() const { return Iterator(nullptr); }
 
 private:
+    template <class K> bool AddAt(const Position& at, K&& key, TValue value, TValue& outValue, std::uint64_t* outHash) {
+        if (Node* node = at.m_probe.node) {
+            m_index.MoveToFront(node);
+            outValue = TValue{};
+            return false;
+        }
+        if (m_index.Count() < m_maxCapacity) {
+            m_index.InsertFront(at.m_probe, std::forward<K>(key), std::move(value));
+            outValue = TValue{};
+            return false;
+        }
+        outValue = m_index.ReplaceLast(at.m_probe, std::forward<K>(key), std::move(value), outHash);
+        return true;
+    }
+
     int m_maxCapacity;
     Index m_index;
 };

@@ -12,11 +12,13 @@
 // Threads: none; the owner is used from one thread.
 #pragma once
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -95,11 +97,13 @@ public:
         LinkFront(node);
     }
 
-    // `key` must be absent; `at` is its Locate.
-    void InsertFront(const Probe& at, const TKey& key, TValue value) {
+    // `key` must be absent; `at` is its Locate. A key given as an rvalue is moved into the node.
+    template <class K>
+    requires std::same_as<std::remove_cvref_t<K>, TKey>
+    void InsertFront(const Probe& at, K&& key, TValue value) {
         const std::size_t cells = m_table.CellCount();
         m_table.Reserve(static_cast<std::size_t>(m_table.Count()) + 1); // may throw: before the node exists
-        Node* node = NewNode(key, std::move(value));
+        Node* node = NewNode(std::forward<K>(key), std::move(value));
         node->second.hash = at.hash;
         // The probe's cell serves unless the table just grew.
         m_table.PlaceAt(cells == m_table.CellCount() ? at.cell : OpenCells<Node>::npos, at.hash, node);
@@ -109,9 +113,13 @@ public:
 
     // Gives the least recently used node the absent `key` (whose Locate is `at`) and `value`, moves it to the
     // front and returns the value it held; `givenHash`, when given, gets the hash of the key it held. The list must
-    // not be empty.
-    TValue ReplaceLast(const Probe& at, const TKey& key, TValue value, std::uint64_t* givenHash = nullptr) {
-        TKey newKey(key); // the only step that may throw, taken before anything changes
+    // not be empty. A key given as an rvalue is moved into the node, not copied.
+    template <class K>
+    requires std::same_as<std::remove_cvref_t<K>, TKey> TValue ReplaceLast(const Probe& at, K&& key, TValue value,
+                                                                           std::uint64_t* givenHash = nullptr) {
+        // The copy of a key given as an lvalue is the only step that may throw, taken before anything changes; an
+        // rvalue key is only bound here and moved in below.
+        std::conditional_t<std::is_lvalue_reference_v<K>, TKey, K&&> newKey(std::forward<K>(key));
         Node* last = m_last;
         if (givenHash)
             *givenHash = last->second.hash;
@@ -217,12 +225,13 @@ private:
     static constexpr std::size_t kFirstBlock = 16;
     static constexpr std::size_t kLargestBlock = 1024;
 
-    template <class V> Node* NewNode(const TKey& key, V&& value) {
+    template <class K, class V> Node* NewNode(K&& key, V&& value) {
         if (!m_spare)
             AddBlock();
         Room* room = m_spare;
         Room* const next = room->next;
-        Node* node = ::new (static_cast<void*>(room)) Node(key, Slot(std::forward<V>(value))); // may throw
+        Node* node =
+            ::new (static_cast<void*>(room)) Node(std::forward<K>(key), Slot(std::forward<V>(value))); // may throw
         m_spare = next;
         return node;
     }

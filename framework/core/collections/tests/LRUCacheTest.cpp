@@ -276,3 +276,33 @@ TEST(LRUCacheTest, RemovedEntriesLetGoOfTheirValuesAtOnceAndTheirRoomsServeLater
         cache = std::move(moved);
     }
 }
+
+// A key given by move is stored whether it goes below capacity or into the room of the entry given up, and a key
+// already present leaves the given one as it was (keys long enough to live on the heap, so a move shows).
+TEST(LRUCacheTest, KeysGivenByMoveAreStoredAndAPresentKeyLeavesTheGivenOneAlone) {
+    const auto key = [](char c) { return std::string(40, c); };
+    LRUCache<std::string, std::shared_ptr<int>> cache(2);
+    std::shared_ptr<int> given;
+    for (const char c : {'a', 'b', 'c'}) {
+        std::string k = key(c);
+        const auto at = cache.Locate(k);
+        EXPECT_EQ(cache.Add(at, std::move(k), std::make_shared<int>(c), given), c == 'c');
+    }
+    ASSERT_TRUE(given);
+    EXPECT_EQ(*given, 'a');
+    EXPECT_EQ(cache.Count(), 2);
+    EXPECT_FALSE(cache.ContainsKey(key('a')));
+    std::shared_ptr<int> value;
+    for (const char c : {'b', 'c'}) {
+        ASSERT_TRUE(cache.TryGetValue(key(c), value)) << c;
+        EXPECT_EQ(*value, c);
+    }
+
+    std::string present = key('b');
+    const auto at = cache.Locate(present);
+    EXPECT_FALSE(cache.Add(at, std::move(present), std::make_shared<int>(0), given));
+    EXPECT_EQ(present, key('b'));
+    EXPECT_FALSE(given);
+    ASSERT_TRUE(cache.TryGetValue(key('b'), value));
+    EXPECT_EQ(*value, 'b');
+}
