@@ -3,7 +3,8 @@
 // given as a median with its spread (bench/PairedRuns.h):
 // - the frame pattern: a few thousand temporary blocks of 8 to 256 bytes per frame, then the frame ends
 //   (AllocatorManager Temp + ClearTemp; malloc and one free per block; a monotonic buffer resource over the
-//   same 1 MiB; a plain pointer bump, the floor);
+//   same 1 MiB; a plain pointer bump, the floor, and that floor with a header and record per block, its state
+//   in registers or in memory between calls);
 // - persistent blocks of 16 B to 64 KiB, 80 % below 256 B, allocated and freed in a random order on 1 and 8
 //   threads (AllocatorManager Persistent; glibc malloc; jemalloc; mimalloc, the last two loaded privately so
 //   that glibc's malloc stays glibc's);
@@ -206,6 +207,42 @@ void BM_TempFrames(benchmark::State& state) {
                  [&](std::vector<void*>&) {
                      at = 0;
                      count = 0;
+                 });
+         }},
+        // The same floor with its cursor, count and id kept in memory between calls, as any allocator called
+        // from elsewhere must keep its own: the share of Temp's cost that loading and storing that state takes.
+        {"floor, state kept",
+         [] {
+             static std::uint64_t records[2 * kFrameBlocks];
+             struct alignas(64) Cursor {
+                 std::int64_t at;
+                 std::int32_t count;
+                 std::uint32_t id;
+             };
+             static thread_local Cursor cursor{};
+             return RunFrames(
+                 [&](int size) {
+                     // Relaxed atomic accesses: the block stores between calls cannot fold them into registers.
+                     Cursor& c = cursor;
+                     const std::int64_t at = std::atomic_ref(c.at).load(std::memory_order_relaxed);
+                     const std::int32_t count = std::atomic_ref(c.count).load(std::memory_order_relaxed);
+                     const std::uint32_t id = std::atomic_ref(c.id).load(std::memory_order_relaxed) + 1;
+                     std::uint8_t* p = buffer + at;
+                     const std::uint64_t header = (std::uint64_t{id} << 32) | static_cast<std::uint32_t>(~count);
+                     std::memcpy(p, &header, sizeof header);
+                     records[2 * count] = reinterpret_cast<std::uintptr_t>(p);
+                     records[2 * count + 1] = header;
+                     benchmark::DoNotOptimize(records);
+                     std::atomic_ref(c.count).store(count + 1, std::memory_order_relaxed);
+                     std::atomic_ref(c.id).store(id, std::memory_order_relaxed);
+                     std::atomic_ref(c.at).store(
+                         at + static_cast<std::int64_t>(((static_cast<std::size_t>(size) + 7) & ~std::size_t{7}) + 8),
+                         std::memory_order_relaxed);
+                     return static_cast<void*>(p + 8);
+                 },
+                 [&](std::vector<void*>&) {
+                     cursor.at = 0;
+                     cursor.count = 0;
                  });
          }},
         // Where the time goes: the temporary allocator's own per-thread bump through its virtual Alloc, without
@@ -470,6 +507,9 @@ int main(int argc, char** argv) {
                     "spends %.2f ns/block above that (thread slot and version check, region and batch bounds)\n",
                     median("pointer bump"), median("bump+header+record"),
                     median("Temp") - median("bump+header+record"));
+        std::printf(
+            "  the same with its state kept in memory between calls %.2f ns/block; Temp spends %.2f above that\n",
+            median("floor, state kept"), median("Temp") - median("floor, state kept"));
     }
     PrintScenario("persistent x1", "Persistent", kOps, "ns/op");
     PrintGoal("persistent x1", "Persistent", "glibc malloc", 2.0, "Persistent within 2x of glibc malloc, 1 thread");

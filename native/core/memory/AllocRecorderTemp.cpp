@@ -55,7 +55,7 @@ std::int32_t AllocRecorderTemp::Refill(Batch& batch) {
     batch.first = first;
     batch.records = _allocMems.At(first);
     batch.version = _version.load(std::memory_order_relaxed);
-    batch.idNext = firstId;
+    batch.idOffset = firstId - static_cast<std::uint32_t>(first);
     _idIndex = firstId + static_cast<std::uint32_t>(n - 1);
     if (!batch.listed) {
         _batches.push_back(&batch);

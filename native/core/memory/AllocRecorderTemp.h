@@ -30,13 +30,13 @@ public:
     static constexpr int kGrowLimit = 512;
     static constexpr int kBatch = 256;
 
-    // Slots [next, end) and the ids from idNext on, reserved for one thread; emptied by Clear (with the
-    // allocator that owns it). The slots lie in one segment, so a record is a step from `records`, the record
-    // of slot `first`.
+    // Slots [next, end) and their ids, reserved for one thread; emptied by Clear (with the allocator that owns
+    // it). The slots lie in one segment, so a record is a step from `records`, the record of slot `first`; the
+    // ids run with the slots, so a slot's id is a sum, not a counter of its own.
     struct Batch {
         std::atomic<std::int32_t> next{0}; // written by the filling thread, read by count()
         std::int32_t end = 0;              // under the table's lock
-        std::uint32_t idNext = 0;
+        std::uint32_t idOffset = 0;        // the id of slot s is s + idOffset (modulo 2^32)
         std::int32_t first = 0;
         NativeObject* records = nullptr;
         std::int32_t version = 0; // the table's version when the batch was reserved: this frame's
@@ -57,7 +57,13 @@ public:
         std::int32_t slot = batch.next.load(std::memory_order_relaxed);
         if (slot == batch.end) [[unlikely]]
             slot = Refill(batch);
-        const std::uint32_t id = batch.idNext++; // never 0: a batch ends where the ids wrap
+        return AddAt(ptr, batch, slot);
+    }
+    // The same in `slot`, the batch's next, which the caller has found below its end.
+    [[gnu::always_inline]] static std::pair<std::int32_t, std::uint32_t> AddAt(std::uint8_t* ptr, Batch& batch,
+                                                                               std::int32_t slot) {
+        // Never 0: a batch ends where the ids wrap.
+        const std::uint32_t id = static_cast<std::uint32_t>(slot) + batch.idOffset;
         batch.records[slot - batch.first].Store(ptr, batch.version, id);
         batch.next.store(slot + 1, std::memory_order_relaxed);
         return {~slot, id};

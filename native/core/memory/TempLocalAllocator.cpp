@@ -15,6 +15,7 @@ std::atomic<std::int32_t> g_versions{0};
 
 std::atomic<std::int32_t> TempLocalAllocator::_version{0};
 constinit thread_local TempLocalAllocator::ThreadValue TempLocalAllocator::_local;
+TempLocalAllocator::LocalHeap TempLocalAllocator::s_noRegion;
 
 int TempLocalAllocator::NextVersion() {
     return g_versions.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -57,7 +58,7 @@ std::int32_t TempLocalAllocator::Claim(ThreadValue& value) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     value.owner = this;
     value.local = {_threadAllocIndex.fetch_add(1, std::memory_order_acq_rel) + 1, version};
-    value.heap = value.local.index < _threadCount ? &_heaps[static_cast<std::size_t>(value.local.index)] : nullptr;
+    value.heap = value.local.index < _threadCount ? &_heaps[static_cast<std::size_t>(value.local.index)] : &s_noRegion;
     return value.local.index;
 }
 

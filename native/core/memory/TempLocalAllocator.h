@@ -2,7 +2,8 @@
 //
 // TempLocalAllocator — the temporary heap with one bump region per thread, behind the Temp kind. Each thread
 // claims a slot (a LocalHeap) once per version, by raising _threadAllocIndex atomically, and keeps {slot,
-// version} in its thread-local LocalHeapIndex, with its own slot's LocalHeap beside it for the short path;
+// version} in its thread-local LocalHeapIndex, with its own slot's LocalHeap beside it for the short path (an
+// empty stand-in with no room for the overflow slot, so that the short path always fails over to the lock there);
 // Clear(version) starts the next version, so every thread claims again. Within its slot a thread bumps with no
 // lock: its region is a stretch of the one shared heap, and only when the region is used up does it take the
 // lock, to grow the region in place (when it ends where the shared heap's untouched part begins), to start a
@@ -70,10 +71,17 @@ public:
     };
     [[gnu::always_inline]] Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
         const ThreadValue& value = _local;
-        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire) && value.heap)
-            [[likely]] {
-            if (std::uint8_t* p = value.heap->Alloc(size)) [[likely]] {
-                const auto [index, id] = recorder.AddBatched(p, value.heap->records);
+        // Read once: the stores below could otherwise make the compiler read the thread value again.
+        LocalHeap* const heap = value.heap;
+        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]] {
+            // Room in the region and a reserved record, tested together; a slot with no region yet, and the
+            // empty stand-in for the overflow slot, have size 0.
+            const std::int32_t at = heap->position.load(std::memory_order_relaxed);
+            const std::int32_t slot = heap->records.next.load(std::memory_order_relaxed);
+            if (heap->size - at >= size && slot != heap->records.end) [[likely]] {
+                std::uint8_t* const p = heap->heap + at;
+                heap->position.store(at + size, std::memory_order_relaxed);
+                const auto [index, id] = AllocRecorderTemp::AddAt(p, heap->records, slot);
                 return {p, index, id};
             }
         }
@@ -128,8 +136,11 @@ private:
     struct ThreadValue {
         const TempLocalAllocator* owner = nullptr;
         LocalHeapIndex local{-1, 0};
-        LocalHeap* heap = nullptr; // the claimed slot, when it is the thread's own (not the overflow slot)
+        // The claimed slot when it is the thread's own; for the overflow slot, s_noRegion, whose room is
+        // always 0, so the short path needs no test of its own for it.
+        LocalHeap* heap = nullptr;
     };
+    static LocalHeap s_noRegion;
     // Constant-initialised, so that other files read it without a call to set it up.
     static constinit thread_local ThreadValue _local;
 

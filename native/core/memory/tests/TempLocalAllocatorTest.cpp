@@ -182,6 +182,8 @@ const FrameCase kFrameCases[] = {
     {"SmallBlocksFitTheHeap", 8, 500, 8, 256, false},
     {"LargeBlocksOverflowTheHeap", 8, 64, 3000, 5000, true},
     {"MoreThreadsThanSlots", TempAllocator::kThreadSlots + 4, 20, 8, 64, false},
+    // Enough blocks on the threads sharing the overflow slot that a bump there without its lock would overlap.
+    {"ThreadsBeyondTheSlotsAllocateTogether", TempAllocator::kThreadSlots + 4, 100, 8, 64, false},
 };
 INSTANTIATE_TEST_SUITE_P(Frames, TempThreadsTest, ::testing::ValuesIn(kFrameCases), Vorex::Testing::CaseName{});
 
