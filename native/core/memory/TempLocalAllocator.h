@@ -70,7 +70,7 @@ public:
         std::uint32_t id;
     };
     [[gnu::always_inline]] Recorded AllocRecorded(int size, AllocRecorderTemp& recorder) {
-        const ThreadValue& value = _local;
+        const ThreadValue value = _local;
         // Read once: the stores below could otherwise make the compiler read the thread value again.
         LocalHeap* const heap = value.heap;
         if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]] {
@@ -118,7 +118,7 @@ private:
     // The slot the calling thread claimed this version (claiming it now when it has none); threadCount or more
     // names the overflow slot.
     [[gnu::always_inline]] std::int32_t ClaimedIndex() {
-        const ThreadValue& value = _local;
+        const ThreadValue value = _local;
         if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]]
             return value.local.index;
         return Claim(_local);
