@@ -256,7 +256,7 @@ void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
 }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     std::string value;
-    if (!WithTyped<std::string>(key, [&](const std::string& v) { value = v; }))
+    if (!TryGetString(key, value))
         value = defaultValue;
     return value;
 }

@@ -45,7 +45,7 @@ public:
     virtual ~IBundleRef() = default;
     virtual void Retain() = 0;
     virtual void Release(BundleAssetRef* assetRef) = 0;
-    virtual std::string BundleName() const = 0;
+    virtual const std::string& BundleName() const = 0;
 };
 
 class BundleAssetRef : public IAssetRef {
@@ -68,7 +68,7 @@ public:
     // The bundle, while its record lives (the loader's map keeps it; an asset does not, so the two never hold
     // each other).
     std::shared_ptr<IBundleRef> GetBundleRef() const { return _bundleRef.lock(); }
-    std::string BundleName() const { return _bundleName; }
+    const std::string& BundleName() const { return _bundleName; }
     // False without an object and for scene objects, audio clips and components; true for plain assets, which
     // the engine can unload one by one.
     bool IsUnloadable() const;
@@ -109,9 +109,7 @@ public:
 
     void Retain() override;
     void Release(BundleAssetRef* assetRef) override;
-    std::string BundleName() const override { return _bundleName; }
-    // The name without a copy, for the collector's look-ups of every bundle it examines.
-    const std::string& BundleNameRef() const { return _bundleName; }
+    const std::string& BundleName() const override { return _bundleName; }
     std::int32_t RefCount() const { return _refcount.load(); }
     const std::list<std::shared_ptr<BundleAssetRef>>& AssetRefList() const { return _assetRefList; }
     std::int32_t CircularDepCount() const { return _circularDepCount; }

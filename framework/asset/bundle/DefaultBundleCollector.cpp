@@ -70,14 +70,14 @@ bool DefaultBundleCollector::IsFree(BundleRef& bundle) {
 
 bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, BundleRefDict& cachedBundleDict,
                                           AssetRefDict& cachedAssetDict) {
-    return UnloadBundle(bundle, BundleRefDict::HashOf(bundle->BundleNameRef()), cachedBundleDict, cachedAssetDict);
+    return UnloadBundle(bundle, BundleRefDict::HashOf(bundle->BundleName()), cachedBundleDict, cachedAssetDict);
 }
 
 bool DefaultBundleCollector::UnloadBundle(const std::shared_ptr<BundleRef>& bundle, std::uint64_t nameHash,
                                           BundleRefDict& cachedBundleDict, AssetRefDict& cachedAssetDict) {
     // Remove answers whether the bundle was there: one look-up where Contains and Remove took two.
     if ((bundle->RefCount() > 0 && !bundle->CanReleaseCircularRef()) ||
-        !cachedBundleDict.Remove(bundle->BundleNameRef(), nameHash))
+        !cachedBundleDict.Remove(bundle->BundleName(), nameHash))
         return false;
     for (const auto& asset : bundle->AssetRefList())
         cachedAssetDict.erase(asset->AssetPath());

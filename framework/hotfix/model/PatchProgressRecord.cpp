@@ -37,12 +37,12 @@ template <class List> std::vector<Offset<fb::DiffInfoFB>> WriteChanges(FlatBuffe
     return offsets;
 }
 
-std::string Text(const flatbuffers::String* text) {
-    return text ? text->str() : std::string();
-}
-
 std::string_view View(const flatbuffers::String* text) {
     return text ? std::string_view(text->c_str(), text->size()) : std::string_view();
+}
+
+std::string Text(const flatbuffers::String* text) {
+    return std::string(View(text));
 }
 
 // Straight into the model's list: one node per change, the list's texts in one block of the entry's store.

@@ -66,16 +66,19 @@ DurabilityBarrier::~DurabilityBarrier() {
     }
 }
 
-void DurabilityBarrier::Complete(std::uint64_t userData, int result) {
-    --m_inFlight;
-    SyncBudget::Process().Give(1);
+void DurabilityBarrier::Record(std::uint64_t userData, int error) {
     auto it = m_batches.find(userData >> kIndexBits);
     if (it == m_batches.end())
         return;
     auto index = static_cast<std::size_t>(userData & ((1u << kIndexBits) - 1));
     if (index < it->second.errors.size())
-        it->second.errors[index] = result < 0 ? -result : 0;
+        it->second.errors[index] = error;
     --it->second.left;
+}
+
+void DurabilityBarrier::Complete(std::uint64_t userData, int result) {
+    --m_inFlight;
+    Record(userData, result < 0 ? -result : 0);
 }
 
 // Reads one completion, waiting for it; false when the ring broke (then it is given up).
@@ -91,6 +94,7 @@ bool DurabilityBarrier::WaitOne() {
     }
     Complete(io_uring_cqe_get_data64(cqe), cqe->res);
     io_uring_cqe_seen(&m_ring->ring, cqe);
+    SyncBudget::Process().Give(1);
     return true;
 }
 
@@ -109,9 +113,9 @@ void DurabilityBarrier::StartQueued() {
         return;
     auto& budget = SyncBudget::Process();
     if (m_queuedStart == m_queued.size()) {
+        // Not a waiter any more: the Take that started the last queued sync gave all it asked for.
         m_queued.clear();
         m_queuedStart = 0;
-        budget.Withdraw(m_wakeFd);
         return;
     }
     auto wanted = std::min<std::size_t>(m_queued.size() - m_queuedStart, kRingEntries - m_inFlight);
@@ -136,14 +140,8 @@ void DurabilityBarrier::StartQueued() {
 // and not known to have ended counts as failed (its file is never taken for durable), and later batches are
 // synced file by file.
 void DurabilityBarrier::GiveUpRing() {
-    for (std::size_t i = m_queuedStart; i < m_queued.size(); ++i) {
-        auto it = m_batches.find(m_queued[i].userData >> kIndexBits);
-        if (it == m_batches.end())
-            continue;
-        auto index = static_cast<std::size_t>(m_queued[i].userData & ((1u << kIndexBits) - 1));
-        it->second.errors[index] = SyncOne(m_queued[i].fd);
-        --it->second.left;
-    }
+    for (std::size_t i = m_queuedStart; i < m_queued.size(); ++i)
+        Record(m_queued[i].userData, SyncOne(m_queued[i].fd));
     m_queued.clear();
     m_queuedStart = 0;
     for (auto& [batch, pending] : m_batches) {
@@ -188,10 +186,12 @@ std::vector<DurabilityBarrier::Done> DurabilityBarrier::Reap(bool wait) {
     }
     if (m_ring) {
         io_uring_cqe* cqe = nullptr;
-        while (io_uring_peek_cqe(&m_ring->ring, &cqe) == 0 && cqe) {
+        std::size_t ended = 0;
+        for (; io_uring_peek_cqe(&m_ring->ring, &cqe) == 0 && cqe; ++ended) {
             Complete(io_uring_cqe_get_data64(cqe), cqe->res);
             io_uring_cqe_seen(&m_ring->ring, cqe);
         }
+        SyncBudget::Process().Give(ended); // one pass over the shared budget for all of them
         StartQueued();
     }
     auto anyDone = [&] {

@@ -6,9 +6,10 @@
 // first syncs commit many of the batch's files, whose data is then on its way), as many at once as the process's
 // SyncBudget allows across every download (the rest wait in the barrier, oldest batch first, and are handed
 // over as syncs end, in Reap or when a later batch is submitted). Where the kernel refuses io_uring (turned
-// off, or filtered as on some phones) each file is synced in turn when its batch is submitted. Either way a batch is reported only once every sync of it has ended, each file with its
-// own result, so that a file whose sync failed never counts as durable while the others of its batch do.
-// Threads: one barrier per transfer, used by that transfer's thread only.
+// off, or filtered as on some phones) each file is synced in turn when its batch is submitted. Either way a batch is
+// reported only once every sync of it has ended, each file with its own result, so that a file whose sync failed never
+// counts as durable while the others of its batch do. Threads: one barrier per transfer, used by that transfer's thread
+// only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,8 @@ private:
         int fd = -1;
         std::uint64_t age = 0; // of its batch, in the budget's order
     };
+    // The sync of file userData ended with `error` (0: durable).
+    void Record(std::uint64_t userData, int error);
     void Complete(std::uint64_t userData, int result);
     bool WaitOne();
     void WaitForRoom();
