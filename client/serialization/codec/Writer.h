@@ -132,9 +132,8 @@ public:
 private:
     // Ensures room for `n` bytes at the position and returns where they go.
     std::uint8_t* Room(std::size_t n) {
-        const std::int32_t index = m_position + static_cast<std::int32_t>(n);
-        if (index >= m_buffer->TotalLength()) [[unlikely]]
-            Grow(index);
+        if (!Fits(n)) [[unlikely]]
+            Grow(m_position + static_cast<std::int32_t>(n));
         return m_buffer->Data() + m_position;
     }
     // The buffer's EnsureCapacity(index), out of line: the writes that fit stay small enough to be inlined.

@@ -178,22 +178,22 @@ public:
         return {};
     }
     // DirectSlot for a member of declared type `declared`, without the virtual call once the field's offset is
-    // known: a field's place in its class is the same in every instance, so the first DirectSlot records it.
+    // known: a field's place in its class is the same in every instance, so the first FieldSlot records it.
     Slot FieldSlot(void* instance, Type declared) const {
         const std::ptrdiff_t offset = m_fieldOffset.load(std::memory_order_relaxed);
         if (offset >= 0)
             return Slot{static_cast<char*>(instance) + offset, m_fieldOps, declared, false};
-        return DirectSlot(instance);
+        const Slot slot = DirectSlot(instance);
+        if (m_fieldOps && slot.storage)
+            m_fieldOffset.store(static_cast<const char*>(slot.storage) - static_cast<const char*>(instance),
+                                std::memory_order_relaxed);
+        return slot;
     }
 
 protected:
-    // A field held directly: its slot's operations, set once made (null for any other member).
+    // A field held directly: its slot's operations, set once made (null for any other member, whose slot is not
+    // at a place of its own in the instance).
     explicit MemberAccess(const SlotOps* fieldOps = nullptr) : m_fieldOps(fieldOps) {}
-    // Called by DirectSlot with the slot it gives, so that FieldSlot may make it from then on.
-    void LearnFieldOffset(const void* instance, const Slot& slot) const {
-        m_fieldOffset.store(static_cast<const char*>(slot.storage) - static_cast<const char*>(instance),
-                            std::memory_order_relaxed);
-    }
 
 private:
     const SlotOps* m_fieldOps;

@@ -201,9 +201,7 @@ public:
     }
     Slot DirectSlot(void* instance) const override {
         if constexpr (kDirect) {
-            const Slot slot = SlotOf(static_cast<T*>(instance)->*m_member);
-            LearnFieldOffset(instance, slot);
-            return slot;
+            return SlotOf(static_cast<T*>(instance)->*m_member);
         } else {
             return MemberAccess::DirectSlot(instance);
         }
