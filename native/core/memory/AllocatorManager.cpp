@@ -120,35 +120,20 @@ std::pair<int, int> AllocatorManager::Dispose() {
     return {persistentPeak, tempPeak};
 }
 
-namespace {
-
 // In 64 bits, so that no size wraps into a small block: the rounded size and the header must stay a 32-bit size.
-[[gnu::always_inline]] inline std::int64_t BlockSize(std::int64_t size, AllocatorType kind) {
-    const std::int64_t rounded = (size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1);
-    const std::int64_t total = rounded + BlockHeader::SIZE;
-    if (size < 0 || total > 0x7FFFFFFF) [[unlikely]]
+std::int64_t AllocatorManager::BlockSize(std::int64_t size, AllocatorType kind) {
+    if (static_cast<std::uint64_t>(size) > kLargestBlock) [[unlikely]]
         throw NativeMemAllocException(kind, size);
-    return total;
+    return BlockTotal(size);
 }
-
-// Writes the header in front of the caller's bytes and clears them when asked.
-NativePtr Hand(std::uint8_t* p, BlockHeader header, std::int64_t total, bool clean) {
-    header.Write(p);
-    if (clean)
-        UnsafeUtility::Clear(p + BlockHeader::SIZE, static_cast<std::uint32_t>(total - BlockHeader::SIZE));
-    return NativePtr(p + BlockHeader::SIZE);
-}
-
-} // namespace
 
 void AllocatorManager::RefuseTemp(std::int64_t size) {
     if (!TheState().ready)
         throw std::logic_error(kNotInitialised);
-    BlockSize(size, AllocatorType::Temp);
-    throw NativeMemAllocException(AllocatorType::Temp, size); // not reached: BlockSize refuses what got here
+    throw NativeMemAllocException(AllocatorType::Temp, size);
 }
 
-void AllocatorManager::ClearTempBytes(std::uint8_t* p, std::int64_t len) {
+void AllocatorManager::ClearBytes(std::uint8_t* p, std::int64_t len) {
     UnsafeUtility::Clear(p, static_cast<std::uint32_t>(len));
 }
 

@@ -111,22 +111,31 @@ private:
     // batch, one store for the header; a lock only when either is used up.
     [[gnu::always_inline]] static NativePtr AllocTemp(std::int64_t size, bool clean) {
         TempLocalAllocator* const local = s_temp.local;
-        // One test for both bounds: no negative size, and none whose rounding and header leave a 32-bit size.
-        if (!local || static_cast<std::uint64_t>(size) > kLargestTemp) [[unlikely]]
+        if (!local || static_cast<std::uint64_t>(size) > kLargestBlock) [[unlikely]]
             RefuseTemp(size);
-        const std::int64_t total =
-            ((size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1)) + BlockHeader::SIZE;
+        const std::int64_t total = BlockTotal(size);
         const TempLocalAllocator::Recorded r = local->AllocRecorded(static_cast<int>(total), *s_temp.recorder);
-        BlockHeader{r.index, r.id}.Write(r.block);
-        if (clean)
-            ClearTempBytes(r.block + BlockHeader::SIZE, total - BlockHeader::SIZE);
-        return NativePtr(r.block + BlockHeader::SIZE);
+        return Hand(r.block, BlockHeader{r.index, r.id}, total, clean);
     }
-    // The largest size whose block, rounded up to 8 with its header, is still a 32-bit size.
-    static constexpr std::uint64_t kLargestTemp = 0x7FFFFFFF - 7 - BlockHeader::SIZE;
+    // The largest size whose block, rounded up to 8 with its header, is still a 32-bit size. One unsigned test
+    // against it refuses negative sizes too.
+    static constexpr std::uint64_t kLargestBlock = 0x7FFFFFFF - 7 - BlockHeader::SIZE;
+    // The block of a request of `size` bytes: rounded up to 8, with its header.
+    static constexpr std::int64_t BlockTotal(std::int64_t size) {
+        return ((size + (NativePtr::Size - 1)) & ~static_cast<std::int64_t>(NativePtr::Size - 1)) + BlockHeader::SIZE;
+    }
+    // Writes the header in front of the caller's bytes and clears them when asked.
+    [[gnu::always_inline]] static NativePtr Hand(std::uint8_t* p, BlockHeader header, std::int64_t total, bool clean) {
+        header.Write(p);
+        if (clean)
+            ClearBytes(p + BlockHeader::SIZE, total - BlockHeader::SIZE);
+        return NativePtr(p + BlockHeader::SIZE);
+    }
+    // BlockTotal(size); NativeMemAllocException for `kind` when no such block can be made.
+    static std::int64_t BlockSize(std::int64_t size, AllocatorType kind);
     // std::logic_error before Init, else NativeMemAllocException for `size`.
     [[noreturn, gnu::cold]] static void RefuseTemp(std::int64_t size);
-    static void ClearTempBytes(std::uint8_t* p, std::int64_t len);
+    static void ClearBytes(std::uint8_t* p, std::int64_t len);
 
     // The temporary allocator's per-thread heaps and the temporary table while the manager is ready (set by
     // Init, cleared by Dispose); null otherwise.
