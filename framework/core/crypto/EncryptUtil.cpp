@@ -98,33 +98,45 @@ EncryptUtil::Bytes FromBase64(std::string_view text) {
     return out;
 }
 
+// Feeds `data` through the initialised `ctx` in pieces of at most `piece` bytes, then its final block. `room()`
+// is where a piece's output goes (room for the piece and one block), and `took(n)` is told how much was written.
+// False as soon as OpenSSL or `took` refuses.
+template <class Room, class Took>
+bool CipherInPieces(EVP_CIPHER_CTX* ctx, std::span<const std::uint8_t> data, std::size_t piece, Room room, Took took) {
+    for (std::size_t pos = 0; pos < data.size();) {
+        const std::size_t n = std::min(data.size() - pos, piece);
+        int written = 0;
+        if (EVP_CipherUpdate(ctx, room(), &written, data.data() + pos, static_cast<int>(n)) != 1 || !took(written))
+            return false;
+        pos += n;
+    }
+    int written = 0;
+    return EVP_CipherFinal_ex(ctx, room(), &written) == 1 && took(written);
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
 // Runs `data` through AES with PKCS#7 padding. Null when OpenSSL refuses any step; the context is
-// freed and the error queue cleared on every path.
+// freed and the error queue cleared on every path, and a refused run's bytes are wiped.
 std::optional<EncryptUtil::Bytes> RunCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const std::uint8_t> key,
                                             const std::uint8_t* vector, std::span<const std::uint8_t> data) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    auto fail = [] {
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), vector, encrypt ? 1 : 0) != 1) {
         ERR_clear_error();
-        return std::optional<EncryptUtil::Bytes>();
-    };
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), vector, encrypt ? 1 : 0) != 1)
-        return fail();
+        return std::nullopt;
+    }
     EncryptUtil::Bytes out(data.size() + 16);
     std::size_t written = 0;
-    for (std::size_t pos = 0; pos < data.size();) {
-        std::size_t piece = std::min(data.size() - pos, MaxUpdateSize);
-        int n = 0;
-        if (EVP_CipherUpdate(ctx.get(), out.data() + written, &n, data.data() + pos, static_cast<int>(piece)) != 1)
-            return fail();
-        written += static_cast<std::size_t>(n);
-        pos += piece;
-    }
-    int n = 0;
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + written, &n) != 1) {
+    if (!CipherInPieces(
+            ctx.get(), data, MaxUpdateSize, [&] { return out.data() + written; },
+            [&](int n) {
+                written += static_cast<std::size_t>(n);
+                return true;
+            })) {
         OPENSSL_cleanse(out.data(), out.size());
-        return fail();
+        ERR_clear_error();
+        return std::nullopt;
     }
-    written += static_cast<std::size_t>(n);
     out.resize(written);
     return out;
 }
@@ -134,21 +146,13 @@ std::optional<EncryptUtil::Bytes> RunCipher(const EVP_CIPHER* cipher, bool encry
 bool DecryptPieces(const EVP_CIPHER* cipher, std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
                    const EncryptUtil::PlainSink& sink) {
     constexpr std::size_t kPiece = 64 * 1024;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     SecretBytes buffer(EncryptUtil::Bytes(kPiece + 16));
-    const auto handOn = [&](int n) {
-        return n == 0 || sink(std::span(buffer.bytes).first(static_cast<std::size_t>(n)));
-    };
-    bool ok = ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), nullptr, 0) == 1;
-    for (std::size_t pos = 0; ok && pos < data.size();) {
-        const std::size_t piece = std::min(data.size() - pos, kPiece);
-        int n = 0;
-        ok = EVP_CipherUpdate(ctx.get(), buffer.bytes.data(), &n, data.data() + pos, static_cast<int>(piece)) == 1 &&
-             handOn(n);
-        pos += piece;
-    }
-    int n = 0;
-    ok = ok && EVP_CipherFinal_ex(ctx.get(), buffer.bytes.data(), &n) == 1 && handOn(n);
+    const bool ok =
+        ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), nullptr, 0) == 1 &&
+        CipherInPieces(
+            ctx.get(), data, kPiece, [&] { return buffer.bytes.data(); },
+            [&](int n) { return n == 0 || sink(std::span(buffer.bytes).first(static_cast<std::size_t>(n))); });
     if (!ok)
         ERR_clear_error();
     return ok;
