@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ecs/FlagType.h"
+
 namespace ECS {
 
 struct ComponentBlock {
@@ -33,7 +35,7 @@ struct ComponentBlock {
 
 class UnmanagedChunk {
 public:
-    static constexpr int FLAG_LEN = 2;
+    static constexpr int FLAG_LEN = FlagTypeBuffer::kRecordWords;
     static constexpr int FLAG_OFFSET = 12;
     static constexpr int COMPONENT_HEADER = 8 + 28; // FlagTypeBuffer::HEADER + 28
     static constexpr int kCountByte = 8;

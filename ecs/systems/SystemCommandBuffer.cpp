@@ -27,9 +27,6 @@ const char* CommandName(SystemCommandType type) {
     }
 }
 
-// A record's flag buffer is copied in one fixed-size move.
-static_assert(UnmanagedChunk::FLAG_LEN == FlagTypeBuffer::kRecordWords);
-
 } // namespace
 
 std::string UnmanagedComponentCmd::ToString() const {
