@@ -130,6 +130,10 @@ struct ArchetypeChunk {
     // The record at a chunk offset: array slot below entityCapacity, delayed record above.
     // Inline (Entity.h), as every miss of the entity cache ends here.
     EntityData GetArchetypeChunkData(int chunkOffset) const;
+    // Entity `index`'s data with its offset in `at`: the record at `at` itself when it holds that entity
+    // (entities made or touched in a row sit in neighbouring slots), else the entity cache's answer.
+    // Inline (EntityCache.h).
+    EntityData FindNear(int index, int& at) const;
     // The array slot only.
     EntityData LoopEntityData(int chunkOffset) const;
     std::uint8_t* RecordAt(int chunkOffset) const {

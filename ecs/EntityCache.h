@@ -14,6 +14,7 @@
 
 #include "ecs/ArchetypeChunk.h"
 #include "ecs/Entity.h"
+#include "ecs/UnmanagedChunk.h"
 
 namespace ECS {
 
@@ -102,5 +103,14 @@ private:
     // A copy of the WAY pointers of s_ways in static storage (null before Init and after Dispose).
     static inline LineSlot* s_way[WAY] = {};
 };
+
+inline EntityData ArchetypeChunk::FindNear(int index, int& at) const {
+    if (index > 0 && at < entityCount()) {
+        std::uint8_t* const record = RecordAt(at);
+        if (UnmanagedChunk::Index(record) == index)
+            return EntityData(record, *this);
+    }
+    return EntityCache::FindEntityData(index, at);
+}
 
 } // namespace ECS

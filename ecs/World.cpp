@@ -239,15 +239,12 @@ int World::DestroyRun(int first, ArchetypeChunk archetype, int offset) {
     for (int i = first + 1; i < n; ++i) {
         const int index = m_despawnArray[i].Index;
         int at = _destroyOffsets.back() + 1;
-        if (index <= 0 || at >= archetype.entityCount() ||
-            UnmanagedChunk::Index(archetype.LoopEntityData(at).chunkPtr()) != index) {
-            const EntityData data = EntityCache::FindEntityData(index, at);
-            if (!data.IsNull() && data.Archetype() != archetype)
-                break;
-            if (data.IsNull()) {
-                last = i;
-                continue;
-            }
+        const EntityData data = archetype.FindNear(index, at);
+        if (!data.IsNull() && data.Archetype() != archetype)
+            break;
+        if (data.IsNull()) {
+            last = i;
+            continue;
         }
         _destroyOffsets.push_back(at);
         last = i;

@@ -72,7 +72,7 @@ void SystemCommandBuffer::PositionIndex::Reserve(int count) {
     filled.swap(_filled);
     _filled.reserve(size / 2);
     for (const std::uint32_t old : filled)
-        Insert(keys[old], positions[old]);
+        FindOrInsert(keys[old], positions[old]); // keys of a table: never repeated
 }
 
 int SystemCommandBuffer::PositionIndex::FindOrInsert(int entity, int position) {
@@ -88,18 +88,6 @@ int SystemCommandBuffer::PositionIndex::FindOrInsert(int entity, int position) {
     _keys[slot] = entity;
     _positions[slot] = position;
     return -1;
-}
-
-void SystemCommandBuffer::PositionIndex::Insert(int entity, int position) {
-    if (2 * (_filled.size() + 1) > _keys.size())
-        Reserve(static_cast<int>(_filled.size()) + 1);
-    std::size_t slot = SlotOf(entity);
-    while (_positions[slot] >= 0 && _keys[slot] != entity)
-        slot = (slot + 1) & (_keys.size() - 1);
-    if (_positions[slot] < 0)
-        _filled.push_back(static_cast<std::uint32_t>(slot));
-    _keys[slot] = entity;
-    _positions[slot] = position;
 }
 
 void SystemCommandBuffer::PositionIndex::Clear() {
@@ -348,15 +336,9 @@ std::size_t SystemCommandBuffer::PlayRunBatch(const std::vector<Buffer>& order, 
         const Buffer& buffer = order[i];
         if (!buffer._unmanagedComponentCmdsPtr || buffer._unmanagedComponentCmdsPtr->empty())
             break;
-        // Entities touched in a row mostly sit in neighbouring slots: the slot after the last one is tried first,
-        // held like a cache hit (below the count, the record starting with the index).
+        // Entities touched in a row mostly sit in neighbouring slots: the slot after the last one is tried first.
         int at = _batch.back().offset + 1;
-        EntityData current = EntityData::Null;
-        if (buffer._entity != 0 && at < run.source.entityCount() &&
-            UnmanagedChunk::Index(run.source.RecordAt(at)) == buffer._entity)
-            current = EntityData(run.source.RecordAt(at), run.source);
-        else if (buffer._entity != 0)
-            current = EntityCache::FindEntityData(buffer._entity, at);
+        const EntityData current = buffer._entity != 0 ? run.source.FindNear(buffer._entity, at) : EntityData::Null;
         if (!current.IsNull()) {
             if (current.Archetype() != run.source || !SameCommands(*run.commands, *buffer._unmanagedComponentCmdsPtr))
                 break;
@@ -475,7 +457,7 @@ void SystemCommandBuffer::Execute(SystemBase* /*sys*/) {
     if (_order.empty())
         _order.swap(order); // keeps the capacity
     for (std::size_t i = 0; i < _order.size(); ++i)
-        _index.Insert(_order[i]._entity, static_cast<int>(i));
+        _index.FindOrInsert(_order[i]._entity, static_cast<int>(i)); // one entry an entity
     for (int i = 0; i < _listsUsed; ++i)
         _lists[i]->clear();
     _listsUsed = 0;

@@ -108,7 +108,6 @@ private:
     // once grown, and emptied by clearing only the slots it filled.
     class PositionIndex {
     public:
-        void Insert(int entity, int position);
         // The entity's position; when absent it is inserted at `position` and -1 returned.
         int FindOrInsert(int entity, int position);
         void Clear();

@@ -141,7 +141,7 @@ int Catalogue::NextPresent(int number) const {
     if (w >= _presentWords)
         return -1;
     // The rest of the number's own word, then the next non-zero word through the summary.
-    std::uint64_t bits = (from & 63) == 0 ? _present[w] : _present[w] & (~std::uint64_t{0} << (from & 63));
+    std::uint64_t bits = _present[w] & (~std::uint64_t{0} << (from & 63));
     if (bits)
         return (w << 6) + std::countr_zero(bits);
     const int s = w + 1;
@@ -149,7 +149,7 @@ int Catalogue::NextPresent(int number) const {
     const int summaryWords = (_presentWords + 63) / 64;
     if (sw >= summaryWords)
         return -1;
-    std::uint64_t summary = (s & 63) == 0 ? _presentSummary[sw] : _presentSummary[sw] & (~std::uint64_t{0} << (s & 63));
+    std::uint64_t summary = _presentSummary[sw] & (~std::uint64_t{0} << (s & 63));
     while (!summary) {
         if (++sw >= summaryWords)
             return -1;
@@ -175,7 +175,7 @@ void Catalogue::SetPresent(int number, bool present) {
 
 void Catalogue::SortPage(Page* page) {
     const int number = page->_pageNumber;
-    if (_present[number >> 6] & (std::uint64_t{1} << (number & 63)))
+    if (IsPresent(number))
         throw std::logic_error(kPageRepeated);
     // The list is sorted, so the page goes right after the smallest listed number above its own, or becomes
     // the head when there is none.

@@ -80,6 +80,7 @@ private:
     // The smallest page number in use above `number`, or -1.
     int NextPresent(int number) const;
     void SetPresent(int number, bool present);
+    bool IsPresent(int number) const { return (_present[number >> 6] >> (number & 63)) & 1; }
 
     NArray _level1;
     NList<NArray> _level2;

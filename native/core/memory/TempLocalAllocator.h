@@ -73,7 +73,7 @@ public:
         const ThreadValue value = _local;
         // Read once: the stores below could otherwise make the compiler read the thread value again.
         LocalHeap* const heap = value.heap;
-        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]] {
+        if (IsCurrent(value)) [[likely]] {
             // Room in the region and a reserved record, tested together; a slot with no region yet, and the
             // empty stand-in for the overflow slot, have size 0.
             const std::int32_t at = heap->position.load(std::memory_order_relaxed);
@@ -115,11 +115,15 @@ protected:
 
 private:
     struct ThreadValue;
+    // Whether the thread value names a slot of this allocator claimed this version.
+    [[gnu::always_inline]] bool IsCurrent(const ThreadValue& value) const {
+        return value.owner == this && value.local.version == _version.load(std::memory_order_acquire);
+    }
     // The slot the calling thread claimed this version (claiming it now when it has none); threadCount or more
     // names the overflow slot.
     [[gnu::always_inline]] std::int32_t ClaimedIndex() {
         const ThreadValue value = _local;
-        if (value.owner == this && value.local.version == _version.load(std::memory_order_acquire)) [[likely]]
+        if (IsCurrent(value)) [[likely]]
             return value.local.index;
         return Claim(_local);
     }
