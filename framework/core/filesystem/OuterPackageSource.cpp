@@ -13,20 +13,22 @@ namespace {
 
 // The real path of a virtual path, or none before the writable package has a root. Refused when a symbolic
 // link inside the root leads it out. `seen` gets what the confinement's walk found of the path.
-std::optional<std::string> WritablePath(std::string_view virtualPath, VirtualPath::Seen& seen) {
-    seen = VirtualPath::Seen::Unknown;
+std::optional<std::string> WritablePath(std::string_view virtualPath, VirtualPath::Seen* seen = nullptr) {
+    if (seen)
+        *seen = VirtualPath::Seen::Unknown;
     VirtualPath::RefuseEscape(virtualPath);
     if (!OuterPackage::IsInitialized())
         return std::nullopt;
-    return VirtualPath::Confine(OuterPackage::GetRootPath(),
-                                OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath)), seen);
+    const std::string real = OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath));
+    return seen ? VirtualPath::Confine(OuterPackage::GetRootPath(), real, *seen)
+                : VirtualPath::Confine(OuterPackage::GetRootPath(), real);
 }
 
 // The walk has already looked at every part of the path, so the file's own stat is only needed when a link lies
 // on the way.
 std::optional<std::string> ExistingFile(std::string_view virtualPath) {
     VirtualPath::Seen seen;
-    auto path = WritablePath(virtualPath, seen);
+    auto path = WritablePath(virtualPath, &seen);
     if (!path)
         return std::nullopt;
     const bool exists = seen == VirtualPath::Seen::Unknown ? Platform::FileSystem::Exists(*path)
@@ -44,7 +46,7 @@ bool OuterPackageSource::ExistsFile(std::string_view virtualPath) const {
 
 bool OuterPackageSource::ExistsDirectory(std::string_view virtualPath) const {
     VirtualPath::Seen seen;
-    const auto path = WritablePath(virtualPath, seen);
+    const auto path = WritablePath(virtualPath, &seen);
     if (!path)
         return false;
     return seen == VirtualPath::Seen::Unknown ? Platform::FileSystem::DirectoryExists(*path)
@@ -73,8 +75,8 @@ std::optional<std::int64_t> OuterPackageSource::GetFileSize(std::string_view vir
 }
 
 std::optional<std::string> OuterPackageSource::GetRealPath(std::string_view virtualPath) const {
-    VirtualPath::Seen seen; // OuterPackage::Exists follows its own file table when it has one
-    const auto real = WritablePath(virtualPath, seen);
+    // OuterPackage::Exists follows its own file table when it has one: what the walk saw is not asked for.
+    const auto real = WritablePath(virtualPath);
     if (!real || !OuterPackage::Exists(Framework::PathUtil::FormatPathSeparator(virtualPath)))
         return std::nullopt;
     return real;

@@ -2,6 +2,7 @@
 #include "framework/hotfix/base/HotfixLogger.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "framework/core/base/TextFormat.h"
 #include "framework/core/filesystem/OuterPackage.h"
 #include "framework/core/utility/FileUtil.h"
+#include "framework/core/utility/StreamUtils.h"
 #include "framework/hotfix/base/HotfixPaths.h"
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchProgressInfo.h"
@@ -309,12 +311,10 @@ RecordBytes ReadRecord(const std::string& path) {
     RecordBytes record;
     const auto length = static_cast<std::size_t>(in.Length());
     record.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
-    while (record.size < length) {
-        const std::int32_t n = in.Read(std::span<std::uint8_t>(record.bytes.get() + record.size, length - record.size));
-        if (n == 0)
-            break;
-        record.size += static_cast<std::size_t>(n);
-    }
+    // A record past 2 GiB is no record the verifier takes: reading its first 2 GiB is enough to refuse it.
+    const auto count = static_cast<std::int32_t>(std::min<std::size_t>(length, INT32_MAX));
+    record.size = static_cast<std::size_t>(
+        ::Vorex::Core::StreamUtils::ReadBytes(in, std::span<std::uint8_t>(record.bytes.get(), length), count));
     return record;
 }
 

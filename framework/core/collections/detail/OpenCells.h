@@ -21,23 +21,6 @@
 
 namespace Vorex::Core::Collections::detail {
 
-// Closes the gap a removal leaves at `hole` in a linear-probing table of a power of two cells: each later cell of
-// the same probe run moves back to the gap unless its home lies cyclically in (gap, cell], so no tombstone is needed.
-// `used(cell)` tells a used cell and `home(cell)` its home index. Returns the cell left over, for the caller to clear.
-template <class Cell, class Used, class Home>
-std::size_t CloseProbeGap(std::vector<Cell>& cells, std::size_t hole, Used&& used, Home&& home) {
-    const std::size_t mask = cells.size() - 1;
-    for (std::size_t i = (hole + 1) & mask; used(cells[i]); i = (i + 1) & mask) {
-        const std::size_t at = home(cells[i]);
-        const bool stays = hole <= i ? (at > hole && at <= i) : (at > hole || at <= i);
-        if (!stays) {
-            cells[hole] = cells[i];
-            hole = i;
-        }
-    }
-    return hole;
-}
-
 template <class T, class Item = T*> class OpenCells {
 public:
     int Count() const { return m_count; }
@@ -92,9 +75,17 @@ public:
     }
     std::size_t CellCount() const { return m_cells.size(); }
     void Vacate(std::size_t hole) {
-        hole = CloseProbeGap(
-            m_cells, hole, [](const Cell& cell) { return Holds(cell); },
-            [this](const Cell& cell) { return Home(cell.hash); });
+        // Each later cell of the probe run moves back into the gap unless its home lies cyclically in
+        // (gap, cell], so no tombstone is needed.
+        const std::size_t mask = Mask();
+        for (std::size_t i = (hole + 1) & mask; Holds(m_cells[i]); i = (i + 1) & mask) {
+            const std::size_t at = Home(m_cells[i].hash);
+            const bool stays = hole <= i ? (at > hole && at <= i) : (at > hole || at <= i);
+            if (!stays) {
+                m_cells[hole] = std::move(m_cells[i]);
+                hole = i;
+            }
+        }
         m_cells[hole] = {};
         --m_count;
     }
