@@ -244,10 +244,12 @@ void ActorManager::Fun_Update(const CommandObject&, CommandParameters parameters
     const auto& post = m_PassLists[kLODPostPass];
     const bool same = computePos.x == cameraPos.x && computePos.y == cameraPos.y && computePos.z == cameraPos.z;
     const float scale = pass.scale;
-    if (std::bit_cast<std::uint32_t>(scale) != std::bit_cast<std::uint32_t>(m_LODRecords.Scale()))
+    if (std::bit_cast<std::uint32_t>(scale) != std::bit_cast<std::uint32_t>(m_LODRecords.Scale())) {
+        // The fade times go back to the actors before a new scale drops every record.
         for (std::size_t i = 0; i < post.size(); ++i)
             TakeFadeTime(i, static_cast<LODActor*>(post[i])->m_FadeTime);
-    m_LODRecords.SetScale(scale);
+        m_LODRecords.SetScale(scale);
+    }
     const auto runActor = [&](std::size_t i, float computeMetric) {
         auto* actor = static_cast<LODActor*>(post[i]);
         TakeFadeTime(i, actor->m_FadeTime);

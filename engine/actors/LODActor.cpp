@@ -209,7 +209,7 @@ void LODActor::CalculateAnimatedCrossFade(float animationStep, std::uint32_t lod
         m_Fade = AnimatedFade::kNode;
         return;
     }
-    if (manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0) {
+    if (FadesInstantly()) {
         if (IsAssetsReady(lodMask | m_ActivedLODMask)) {
             m_ActivedLODMask = lodMask;
             m_Fade = AnimatedFade::kNode;
@@ -314,7 +314,7 @@ LODCullRecord LODActor::CullRecord(float computeMetric) const {
     // (k+1)-th smallest distance.
     // A cross-fade under way (in the fading mode) only sums its steps until the time reaches 1, whatever the
     // metric picks meanwhile.
-    const bool instant = manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0;
+    const bool instant = FadesInstantly();
     if (m_IsVisible && m_Fade == AnimatedFade::kFade && !instant && m_FadeTime >= 0 && m_FadeTime < 1) {
         record.fading = true;
         record.fadeTime = m_FadeTime;

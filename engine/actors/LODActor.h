@@ -257,6 +257,12 @@ public:
     std::uint32_t m_RetainedMask = 0; // levels the entities were asked to retain and not asked to release since
     static constexpr std::size_t kNoCullRecord = static_cast<std::size_t>(-1);
     std::size_t m_CullRecord = kNoCullRecord; // the place of its record in the manager's post-pass (manager)
+
+private:
+    // The level group switches without a cross-fade (fade mode 0): the cross-fade and the record agree on it.
+    bool FadesInstantly() const {
+        return manifest && manifest->lodGroupValue && manifest->lodGroupValue->fadeMode == 0;
+    }
 };
 
 } // namespace ElvoraEngine

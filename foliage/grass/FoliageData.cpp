@@ -211,8 +211,8 @@ const std::uint8_t* FoliageData::BytesAt(std::int64_t pos, std::int64_t bytes) c
 template <typename T>
 bool FoliageData::ArrayAt(std::int64_t pos, std::size_t count, std::vector<T>& copy, const T*& in) {
     in = nullptr;
-    if (pos < 0 || pos > m_FileSize || count > static_cast<std::uint64_t>(m_FileSize - pos) / sizeof(T) ||
-        count > copy.size())
+    // The copy's size bounds the count first, so the byte count cannot overflow.
+    if (count > copy.size() || !InFile(pos, static_cast<std::uint64_t>(count) * sizeof(T)))
         return false;
     const std::uint8_t* at = m_File.data() + pos;
     if (count != 0 && reinterpret_cast<std::uintptr_t>(at) % alignof(T) == 0)

@@ -398,18 +398,15 @@ std::pair<AABB, Split> SplitInChunks(std::span<const Item> items, std::span<Item
     const auto countOf = [&](std::size_t c, int a) { return counts.data() + c * countOffset[3] + countOffset[a]; };
     ForChunks(chunkCount, threads, [&](std::size_t c) {
         const auto part = chunk(c);
-        if (searched[0]) {
-            ClearSlabs(planes[0].count, kSlabCopies, slabOf(c, 0), countOf(c, 0));
-            BinOn<0, kSlabCopies>(part, planes[0], slabOf(c, 0), countOf(c, 0));
-        }
-        if (searched[1]) {
-            ClearSlabs(planes[1].count, kSlabCopies, slabOf(c, 1), countOf(c, 1));
-            BinOn<1, kSlabCopies>(part, planes[1], slabOf(c, 1), countOf(c, 1));
-        }
-        if (searched[2]) {
-            ClearSlabs(planes[2].count, kSlabCopies, slabOf(c, 2), countOf(c, 2));
-            BinOn<2, kSlabCopies>(part, planes[2], slabOf(c, 2), countOf(c, 2));
-        }
+        const auto bin = [&]<int a>() {
+            if (searched[a]) {
+                ClearSlabs(planes[a].count, kSlabCopies, slabOf(c, a), countOf(c, a));
+                BinOn<a, kSlabCopies>(part, planes[a], slabOf(c, a), countOf(c, a));
+            }
+        };
+        bin.template operator()<0>();
+        bin.template operator()<1>();
+        bin.template operator()<2>();
     });
     std::pair<float, Split> axes[3];
     std::vector<AABB> merged;
