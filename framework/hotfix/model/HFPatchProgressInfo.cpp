@@ -136,29 +136,15 @@ HFPatchProgressInfo::DiffList::iterator HFPatchProgressInfo::Push(DiffList& list
 }
 
 bool HFPatchProgressInfo::NodeBlocks::Fits(std::size_t bytes, std::size_t alignment) const {
-    return alignment <= alignof(std::max_align_t) && bytes >= sizeof(Free) && bytes <= m_size;
+    return alignment <= alignof(std::max_align_t) && bytes <= m_blocks.Size();
 }
 
 void* HFPatchProgressInfo::NodeBlocks::do_allocate(std::size_t bytes, std::size_t alignment) {
-    if (m_size == 0 && alignment <= alignof(std::max_align_t))
-        m_size = (std::max(bytes, sizeof(Free)) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                 alignof(std::max_align_t);
+    if (m_blocks.Size() == 0 && alignment <= alignof(std::max_align_t))
+        m_blocks.SetSize(bytes);
     if (!Fits(bytes, alignment))
         return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    if (Free* block = m_free) {
-        m_free = block->next;
-        return block;
-    }
-    if (m_left == 0) {
-        m_chunkBlocks = m_chunkBlocks == 0 ? 16 : std::min<std::size_t>(4096, m_chunkBlocks * 2);
-        m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_chunkBlocks * m_size));
-        m_next = m_chunks.back().get();
-        m_left = m_chunkBlocks;
-    }
-    void* block = m_next;
-    m_next += m_size;
-    --m_left;
-    return block;
+    return m_blocks.Take();
 }
 
 void HFPatchProgressInfo::NodeBlocks::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
@@ -166,7 +152,7 @@ void HFPatchProgressInfo::NodeBlocks::do_deallocate(void* block, std::size_t byt
         std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
         return;
     }
-    m_free = ::new (block) Free{m_free};
+    m_blocks.Give(block);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/collections/detail/FixedBlocks.h"
 #include "framework/core/collections/detail/OpenCells.h"
 #include "framework/hotfix/HotfixFwd.h"
 #include "framework/hotfix/error/HotfixEnums.h"
@@ -162,15 +163,8 @@ private:
         bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
         bool Fits(std::size_t bytes, std::size_t alignment) const;
 
-        struct Free {
-            Free* next;
-        };
-        std::size_t m_size = 0; // the block size, fixed by the first request
-        Free* m_free = nullptr;
-        std::byte* m_next = nullptr;
-        std::size_t m_left = 0;        // blocks left in the current chunk
-        std::size_t m_chunkBlocks = 0; // blocks of the current chunk
-        std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+        // The block size is fixed by the first request; chunks of 16 blocks doubling up to 4096.
+        ::Vorex::Core::Collections::detail::FixedBlocks m_blocks{16, 4096};
     };
 
     // Bytes handed out back to back from blocks kept until the store goes; a block is never moved or resized, so

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/core/base/Exceptions.h"
+#include "framework/core/collections/detail/FixedBlocks.h"
 #include "framework/core/collections/detail/OpenCells.h"
 #include "framework/core/collections/detail/ValueText.h"
 
@@ -172,9 +173,7 @@ public:
 
     void Clear() {
         DeleteNodes();
-        m_blocks.clear();
-        m_spare = nullptr;
-        m_nextBlock = kFirstBlock;
+        m_rooms.Clear();
         m_table.Clear();
         m_first = m_last = nullptr;
         ++m_version;
@@ -189,9 +188,7 @@ public:
 
 private:
     void Swap(LruIndex& other) noexcept {
-        m_blocks.swap(other.m_blocks);
-        std::swap(m_spare, other.m_spare);
-        std::swap(m_nextBlock, other.m_nextBlock);
+        m_rooms.Swap(other.m_rooms);
         m_table.Swap(other.m_table);
         std::swap(m_first, other.m_first);
         std::swap(m_last, other.m_last);
@@ -217,36 +214,18 @@ private:
         }
     }
 
-    // The room of one node, or a link in the list of free rooms while it holds none.
-    union Room {
-        Room* next;
-        alignas(Node) std::byte bytes[sizeof(Node)];
-    };
-    static constexpr std::size_t kFirstBlock = 16;
-    static constexpr std::size_t kLargestBlock = 1024;
-
     template <class K, class V> Node* NewNode(K&& key, V&& value) {
-        if (!m_spare)
-            AddBlock();
-        Room* room = m_spare;
-        Room* const next = room->next;
-        Node* node =
-            ::new (static_cast<void*>(room)) Node(std::forward<K>(key), Slot(std::forward<V>(value))); // may throw
-        m_spare = next;
-        return node;
+        void* const room = m_rooms.Take();
+        try {
+            return ::new (room) Node(std::forward<K>(key), Slot(std::forward<V>(value)));
+        } catch (...) {
+            m_rooms.Give(room);
+            throw;
+        }
     }
     void FreeNode(Node* node) noexcept {
         node->~Node();
-        m_spare = ::new (static_cast<void*>(node)) Room{m_spare};
-    }
-    void AddBlock() {
-        auto block = std::make_unique<Room[]>(m_nextBlock);
-        for (std::size_t i = m_nextBlock; i-- > 0;)
-            block[i].next = i + 1 < m_nextBlock ? &block[i + 1] : m_spare;
-        m_blocks.reserve(m_blocks.size() + 1); // may throw: before the list points into the block
-        m_spare = block.get();
-        m_blocks.push_back(std::move(block));
-        m_nextBlock = std::min(m_nextBlock * 2, kLargestBlock);
+        m_rooms.Give(node);
     }
 
     void Unlink(Node* node) {
@@ -264,9 +243,8 @@ private:
         ++m_version;
     }
 
-    std::vector<std::unique_ptr<Room[]>> m_blocks;
-    Room* m_spare = nullptr; // the free rooms of the blocks
-    std::size_t m_nextBlock = kFirstBlock;
+    // The nodes' rooms: chunks of 16 doubling up to 1024, freed rooms reused.
+    FixedBlocks m_rooms{16, 1024, sizeof(Node), alignof(Node)};
     OpenCells<Node> m_table;
     Node* m_first = nullptr;
     Node* m_last = nullptr;
