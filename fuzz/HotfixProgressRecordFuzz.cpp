@@ -1,6 +1,7 @@
-// Feeds progress records ("HotFixTemp/vorex-hf-record-data.txt") to PatchProgressRecord::Read, which verifies them
-// before reading, and the same bytes as the record's journal to PatchProgressRecord::ReadJournal over a fixed good
-// record. Invariants: a buffer is refused with an exception or loads; a loaded model (also one replayed up to a
+// Feeds progress records ("HotFixTemp/vorex-hf-record-data.txt") to PatchProgressRecord::Read, which verifies each
+// change as it reads it, and the same bytes as the record's journal to PatchProgressRecord::ReadJournal over a fixed
+// good record. Invariants: a buffer is refused with an exception or loads, it loads only when the generated verifier
+// accepts it whole, and one that verifier refuses leaves nothing read; a loaded model (also one replayed up to a
 // damaged frame) has every archive and unpack path inside the writable root and each virtual path once per list,
 // and writing it and reading the bytes back gives the same model.
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/model/PatchProgressRecord.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "fuzz/support/HotfixRecordFixture.h"
 
@@ -61,12 +63,16 @@ void AsJournal(const std::vector<std::uint8_t>& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
     AsJournal(bytes);
+    flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+    const bool sound = !bytes.empty() && FB::VerifyHFPatchInfoFBBuffer(verifier);
     HFPatchInfo info;
     try {
         PatchProgressRecord::Read(bytes, kRoot, info);
     } catch (const std::exception&) {
+        Vorex::Fuzz::Check(sound || info.PatchProgressCount() == 0, "a refused buffer left entries read");
         return 0;
     }
+    Vorex::Fuzz::Check(sound, "a buffer the whole verifier refuses was read");
     CheckModel(info);
     return 0;
 }

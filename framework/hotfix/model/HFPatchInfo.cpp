@@ -299,7 +299,7 @@ bool HFPatchInfo::JournalLocked(std::uint8_t change, const DiffInfo& info) {
 namespace {
 
 struct RecordBytes {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    std::shared_ptr<std::uint8_t[]> bytes; // kept by the entries read from it
     std::size_t size = 0;
 };
 
@@ -310,7 +310,7 @@ RecordBytes ReadRecord(const std::string& path) {
     Platform::FileStream in(path, Platform::FileMode::Open, Platform::FileAccess::Read);
     RecordBytes record;
     const auto length = static_cast<std::size_t>(in.Length());
-    record.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+    record.bytes = PatchProgressRecord::NewBuffer(length);
     // A record past 2 GiB is no record the verifier takes: reading its first 2 GiB is enough to refuse it.
     const auto count = static_cast<std::int32_t>(std::min<std::size_t>(length, INT32_MAX));
     record.size = static_cast<std::size_t>(
@@ -327,7 +327,10 @@ bool HFPatchInfo::LoadProgressInfo() {
             return true;
         const RecordBytes record = ReadRecord(path);
         const std::span<const std::uint8_t> bytes(record.bytes.get(), record.size);
-        if (!LoadProgressInfo(bytes))
+        if (!ReadLocked([&] {
+                PatchProgressRecord::Read(record.bytes, record.size, Core::FileSystem::OuterPackage::GetRootPath(),
+                                          *this);
+            }))
             return false;
         const std::string journalPath = JournalPath();
         if (!Platform::FileSystem::Exists(journalPath))
@@ -346,9 +349,13 @@ bool HFPatchInfo::LoadProgressInfo() {
 }
 
 bool HFPatchInfo::LoadProgressInfo(std::span<const std::uint8_t> bytes) {
+    return ReadLocked([&] { PatchProgressRecord::Read(bytes, Core::FileSystem::OuterPackage::GetRootPath(), *this); });
+}
+
+bool HFPatchInfo::ReadLocked(const std::function<void()>& read) {
     Lock lock(m_mutex);
     try {
-        PatchProgressRecord::Read(bytes, Core::FileSystem::OuterPackage::GetRootPath(), *this);
+        read();
         return true;
     } catch (const std::exception& e) {
         HotfixLogger::LogError({std::string(kLoadFailed) + e.what()});

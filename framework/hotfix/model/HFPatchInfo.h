@@ -122,6 +122,8 @@ private:
     friend class PatchProgressRecord;
     HFPatchProgressInfo* Current() const;
     bool SaveLocked();
+    // Runs `read` (a record's read into this model) under the lock; false (logged) when it raises.
+    bool ReadLocked(const std::function<void()>& read);
     // Appends the change to the journal (a whole save when there is no journal to append to).
     bool JournalLocked(std::uint8_t change, const DiffInfo& info);
 

@@ -33,8 +33,10 @@ HFPatchProgressInfo::HFPatchProgressInfo(const HFPatchConfigData& config)
 
 HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep,
                                          std::vector<UnzipTask> unzipTasks,
-                                         const std::function<void(ListFill&, ListFill&)>& readChanges)
-    : m_resVersion(std::move(resVersion)), m_patchStep(patchStep), m_unzipTasks(std::move(unzipTasks)) {
+                                         const std::function<void(ListFill&, ListFill&)>& readChanges,
+                                         std::shared_ptr<const void> kept)
+    : m_kept(std::move(kept)), m_resVersion(std::move(resVersion)), m_patchStep(patchStep),
+      m_unzipTasks(std::move(unzipTasks)) {
     ListFill unfinished(m_unfinished, m_texts), failed(m_failed, m_texts);
     readChanges(unfinished, failed);
     // A record read back holds thousands of changes: the indexes are sized once and point at the nodes in place.
@@ -58,6 +60,14 @@ HFPatchProgressInfo::HFPatchProgressInfo(std::string resVersion, PatchSubStep pa
 const ListedChange* HFPatchProgressInfo::FindUnFinished(std::string_view virtualPath) const {
     const DiffList::iterator* at = m_unfinishedDict.Find(virtualPath);
     return at ? &**at : nullptr;
+}
+
+void ListedChange::TooLong() {
+    throw std::length_error("a change's text is longer than 4 GiB");
+}
+
+void ListedChange::TooFarApart() {
+    throw std::length_error("a change's texts lie more than 2 GiB apart");
 }
 
 DiffInfo ListedChange::ToDiffInfo() const {
@@ -110,12 +120,13 @@ HFPatchProgressInfo::DiffList::iterator HFPatchProgressInfo::Push(DiffList& list
                                                                   std::string_view virtualPath, PatchType patchType,
                                                                   std::string_view fileMd5, std::int64_t fileSize,
                                                                   std::string_view downloadUrl) {
-    constexpr std::size_t kMost = std::numeric_limits<std::uint32_t>::max();
-    if (virtualPath.size() > kMost || fileMd5.size() > kMost || downloadUrl.size() > kMost)
-        throw std::length_error("a change's text is longer than 4 GiB");
+    // Before the copy: a text too long for a node is refused without first taking room for it.
+    for (const std::string_view text : {virtualPath, fileMd5, downloadUrl})
+        ListedChange::TextSize(text);
     const char* texts = store.Append(virtualPath, fileMd5, downloadUrl);
-    list.emplace_back(texts, static_cast<std::uint32_t>(virtualPath.size()), static_cast<std::uint32_t>(fileMd5.size()),
-                      static_cast<std::uint32_t>(downloadUrl.size()), patchType, fileSize);
+    const std::size_t md5At = virtualPath.size(), urlAt = md5At + fileMd5.size();
+    list.emplace_back(std::string_view(texts, virtualPath.size()), std::string_view(texts + md5At, fileMd5.size()),
+                      std::string_view(texts + urlAt, downloadUrl.size()), patchType, fileSize);
     return std::prev(list.end());
 }
 

@@ -5,10 +5,11 @@
 // Each change list has an index by virtual path, so a path occurs at most once per list; the list and its index
 // hold the same ListedChange object (a change altered through one is altered in the other). The lists' nodes come
 // from the entry's own pool: a record read back makes thousands at once, and the general heap was most of a load's
-// cost. A listed change's three texts (path, MD5, address) are views into the entry's text store, which hands out
-// bytes from blocks that never move or shrink while the entry lives: a list read back takes one block for all of
-// its texts instead of three heap strings a change. A removed change's texts stay in the store until the entry
-// goes (an entry adds at most what it was given, so the store is bounded by the entry's own history).
+// cost. A listed change's three texts (path, MD5, address) are views: a change read back views them where they lie
+// in the record's bytes, which the entry keeps (they are about 1.5 times the texts, and copying the texts out was
+// a quarter of a load); any other change views the entry's text store, which hands out bytes from blocks that
+// never move or shrink while the entry lives. A removed change's texts stay until the entry goes (an entry keeps
+// at most what it was given, so its texts are bounded by the entry's own history).
 // An index is one flat open-addressed array of (path hash, list position) cells, so a look-up touches one cell line
 // and then only the node whose hash matches, where a node-based map walked a bucket and a node per step.
 // Threads: none of its own; HFPatchInfo, which owns every entry, guards it.
@@ -33,33 +34,59 @@
 
 namespace Vorex::Framework::Hotfix {
 
-// One change as an entry lists it: DiffInfo's members, the texts viewing the entry's text store (path, MD5 and
-// address lie back to back there). Valid while the entry lives and the change stays listed.
+// One change as an entry lists it: DiffInfo's members, the texts viewing bytes the entry keeps (the record it was
+// read from, or its text store). Valid while the entry lives and the change stays listed.
 class ListedChange {
 public:
-    ListedChange(const char* texts, std::uint32_t pathSize, std::uint32_t md5Size, std::uint32_t urlSize,
-                 PatchType type, std::int64_t size)
-        : m_texts(texts), m_pathSize(pathSize), m_md5Size(md5Size), m_urlSize(urlSize), fileSize(size),
-          patchType(type) {}
+    // The three texts lie in one array, within 2 GiB of each other.
+    ListedChange(std::string_view virtualPath, std::string_view fileMd5, std::string_view downloadUrl, PatchType type,
+                 std::int64_t size)
+        : m_texts(!virtualPath.empty() ? virtualPath.data()
+                  : !fileMd5.empty()   ? fileMd5.data()
+                                       : downloadUrl.data()),
+          m_pathSize(TextSize(virtualPath)), m_md5Size(TextSize(fileMd5)), m_urlSize(TextSize(downloadUrl)),
+          m_md5At(Distance(m_texts, fileMd5)), m_urlAt(Distance(m_texts, downloadUrl)), patchType(type),
+          fileSize(size) {}
 
     std::string_view VirtualPath() const { return {m_texts, m_pathSize}; }
-    std::string_view FileMd5() const { return {m_texts + m_pathSize, m_md5Size}; }
-    std::string_view DownloadUrl() const { return {m_texts + m_pathSize + m_md5Size, m_urlSize}; }
+    std::string_view FileMd5() const { return {m_texts + m_md5At, m_md5Size}; }
+    std::string_view DownloadUrl() const { return {m_texts + m_urlAt, m_urlSize}; }
     // An owning copy, tags and flags included.
     DiffInfo ToDiffInfo() const;
 
 private:
     friend class HFPatchProgressInfo;
+    [[noreturn]] static void TooLong();
+    [[noreturn]] static void TooFarApart();
+    static std::uint32_t TextSize(std::string_view text) {
+        if (text.size() > UINT32_MAX)
+            TooLong();
+        return static_cast<std::uint32_t>(text.size());
+    }
+    // Where `text` starts, from `texts` (the two in one array); an empty text has no start of its own.
+    static std::int32_t Distance(const char* texts, std::string_view text) {
+        if (text.empty())
+            return 0;
+        const std::ptrdiff_t at = text.data() - texts;
+        if (at < INT32_MIN || at > INT32_MAX)
+            TooFarApart();
+        return static_cast<std::int32_t>(at);
+    }
+    // The path's start (or, for an empty path, another text's); the MD5 and the address lie at their distances
+    // from it, so one pointer serves the three texts wherever in the array each one lies.
     const char* m_texts;
     std::uint32_t m_pathSize, m_md5Size, m_urlSize;
-    // Only a change merged from a manifest has tags; a record keeps none.
-    std::unique_ptr<std::vector<std::string>> m_referenceTags;
+    std::int32_t m_md5At, m_urlAt;
 
 public:
-    std::int64_t fileSize = 0;
     PatchType patchType = PatchType::DIFF;
     bool isInFirst = false;
     bool isInAll = false;
+    std::int64_t fileSize = 0;
+
+private:
+    // Only a change merged from a manifest has tags; a record keeps none.
+    std::unique_ptr<std::vector<std::string>> m_referenceTags;
 };
 
 class HFPatchProgressInfo {
@@ -68,14 +95,20 @@ class HFPatchProgressInfo {
 public:
     using DiffList = std::pmr::list<ListedChange>;
 
-    // What `readChanges` fills: one list of the entry being read, its texts copied into the entry's store.
+    // What `readChanges` fills: one list of the entry being read.
     class ListFill {
     public:
-        // Room for `bytes` of texts (path, MD5 and address of every change to come) in one block of the store.
+        // Room for `bytes` of copied texts (path, MD5 and address of every change to come) in one block of the store.
         void ReserveTexts(std::size_t bytes);
+        // Copies the texts into the entry's store.
         void Append(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5, std::int64_t fileSize,
                     std::string_view downloadUrl);
         void Append(const DiffInfo& info);
+        // Views the texts where they lie: inside the bytes the entry was given to keep.
+        void AppendKept(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5,
+                        std::int64_t fileSize, std::string_view downloadUrl) {
+            m_list.emplace_back(virtualPath, fileMd5, downloadUrl, patchType, fileSize);
+        }
 
     private:
         friend class HFPatchProgressInfo;
@@ -91,9 +124,11 @@ public:
     // save path of its package archives (all unpacked into the configuration's unzip folder).
     explicit HFPatchProgressInfo(const HFPatchConfigData& config);
     // An entry read back from the record: `readChanges` appends the recorded changes to the (empty) unfinished and
-    // failed lists, which are then indexed. Raises HotfixException when a list holds a virtual path twice.
+    // failed lists, which are then indexed. The entry keeps `kept` (the record's bytes) while it lives, for the
+    // texts appended in place. Raises HotfixException when a list holds a virtual path twice.
     HFPatchProgressInfo(std::string resVersion, PatchSubStep patchStep, std::vector<UnzipTask> unzipTasks,
-                        const std::function<void(ListFill& unfinished, ListFill& failed)>& readChanges);
+                        const std::function<void(ListFill& unfinished, ListFill& failed)>& readChanges,
+                        std::shared_ptr<const void> kept = nullptr);
 
     HFPatchProgressInfo(const HFPatchProgressInfo&) = delete;
     HFPatchProgressInfo& operator=(const HFPatchProgressInfo&) = delete;
@@ -186,8 +221,9 @@ private:
         std::size_t m_lastBlock = 0; // bytes of the last block grown for appends past a reserve
     };
 
-    NodeBlocks m_nodes; // first: outlives the lists
-    TextStore m_texts;  // likewise
+    NodeBlocks m_nodes;                 // first: outlives the lists
+    TextStore m_texts;                  // likewise
+    std::shared_ptr<const void> m_kept; // likewise: the record's bytes, for texts read in place
     std::string m_resVersion;
     PatchSubStep m_patchStep = PatchSubStep::None;
     DiffList m_unfinished{&m_nodes};

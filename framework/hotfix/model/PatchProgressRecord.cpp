@@ -4,6 +4,7 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,17 +46,58 @@ std::string Text(const flatbuffers::String* text) {
     return std::string(View(text));
 }
 
-// Straight into the model's list: one node per change, the list's texts in one block of the entry's store.
-void ReadChanges(const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list, HFPatchProgressInfo::ListFill& into) {
+// The record's checks but for its changes' tables, which ReadChanges verifies one by one just before it reads each:
+// the same checks as the generated verifier's (in another order), each table touched once while it is in the cache.
+// `flatbuffers::Table` is the generated tables' (private) base; its checks are the ones their Verify calls.
+const flatbuffers::Table& AsTable(const void* table) {
+    return *reinterpret_cast<const flatbuffers::Table*>(table);
+}
+
+bool VerifyEntryButChanges(flatbuffers::Verifier& v, const fb::HFPatchProgressInfoFB* entry) {
+    using E = fb::HFPatchProgressInfoFB;
+    const flatbuffers::Table& t = AsTable(entry);
+    return t.VerifyTableStart(v) && t.VerifyOffset(v, E::VT_PATCHRESVERSION) &&
+           v.VerifyString(entry->PatchResVersion()) && t.VerifyField<std::int16_t>(v, E::VT_PATCHSTEP, 2) &&
+           t.VerifyOffset(v, E::VT_UNFINISHEDPATCHTASKLIST) && v.VerifyVector(entry->UnFinishedPatchTaskList()) &&
+           t.VerifyOffset(v, E::VT_FAILEDPATCHTASKLIST) && v.VerifyVector(entry->FailedPatchTaskList()) &&
+           t.VerifyOffset(v, E::VT_UNFINISHEDUNZIPTASKLIST) && v.VerifyVector(entry->UnfinishedUnzipTasklist()) &&
+           v.VerifyVectorOfTables(entry->UnfinishedUnzipTasklist()) && v.EndTable();
+}
+
+bool VerifyRecordButChanges(flatbuffers::Verifier& v, std::span<const std::uint8_t> bytes) {
+    using R = fb::HFPatchInfoFB;
+    using flatbuffers::soffset_t, flatbuffers::uoffset_t; // named by FLATBUFFERS_MIN_BUFFER_SIZE
+    if (!v.Check(bytes.size() >= FLATBUFFERS_MIN_BUFFER_SIZE))
+        return false;
+    const flatbuffers::uoffset_t at = v.VerifyOffset(0);
+    if (!v.Check(at != 0))
+        return false;
+    const R* root = fb::GetHFPatchInfoFB(bytes.data());
+    const flatbuffers::Table& t = AsTable(root);
+    if (!t.VerifyTableStart(v) || !t.VerifyOffset(v, R::VT_UNFINISHEDPATCHPROGRESS) ||
+        !v.VerifyVector(root->UnFinishedPatchProgress()))
+        return false;
+    if (const auto* entries = root->UnFinishedPatchProgress())
+        for (const fb::HFPatchProgressInfoFB* entry : *entries)
+            if (!VerifyEntryButChanges(v, entry))
+                return false;
+    return t.VerifyOffset(v, R::VT_RECORDERRORINFO) && v.VerifyVector(root->RecordErrorInfo()) &&
+           v.VerifyVectorOfTables(root->RecordErrorInfo()) && v.EndTable();
+}
+
+struct NotVerified {};
+
+// Straight into the model's list: one node per change, its texts viewed where they lie in the record.
+void ReadChanges(flatbuffers::Verifier& verifier, const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list,
+                 HFPatchProgressInfo::ListFill& into) {
     if (!list)
         return;
-    std::size_t bytes = 0;
-    for (const fb::DiffInfoFB* item : *list)
-        bytes += View(item->VirtualPath()).size() + View(item->FileMd5()).size() + View(item->DownloadUrl()).size();
-    into.ReserveTexts(bytes);
-    for (const fb::DiffInfoFB* item : *list)
-        into.Append(View(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), View(item->FileMd5()),
-                    item->FileSize(), View(item->DownloadUrl()));
+    for (const fb::DiffInfoFB* item : *list) {
+        if (!item->Verify(verifier))
+            throw NotVerified{};
+        into.AppendKept(View(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), View(item->FileMd5()),
+                        item->FileSize(), View(item->DownloadUrl()));
+    }
 }
 
 // ---- Journal bytes: little-endian integers, strings as u32 size then bytes ----
@@ -156,32 +198,68 @@ std::vector<std::uint8_t> PatchProgressRecord::Build(const HFPatchInfo& info) {
     return std::vector<std::uint8_t>(builder.GetBufferPointer(), builder.GetBufferPointer() + builder.GetSize());
 }
 
+namespace {
+
+// Appends the record's entries to `into`, verifying their changes as it goes.
+void ReadEntries(flatbuffers::Verifier& verifier, const std::shared_ptr<const std::uint8_t[]>& record,
+                 const fb::HFPatchInfoFB* root, const std::string& writableRoot,
+                 std::deque<std::unique_ptr<HFPatchProgressInfo>>& into) {
+    const auto* entries = root->UnFinishedPatchProgress();
+    if (!entries)
+        return;
+    for (const fb::HFPatchProgressInfoFB* entry : *entries) {
+        std::vector<UnzipTask> tasks;
+        if (const auto* unzip = entry->UnfinishedUnzipTasklist()) {
+            for (const fb::UnzipTaskFB* task : *unzip) {
+                // Real paths from a file are data: they must name places inside the writable package.
+                tasks.emplace_back(Text(task->ResVersion()), Text(task->PackageName()),
+                                   Core::FileSystem::VirtualPath::ResolveReal(writableRoot, Text(task->PatchPath())),
+                                   Core::FileSystem::VirtualPath::ResolveReal(writableRoot, Text(task->UnzipPath())),
+                                   static_cast<HotfixPatchCompressType>(task->PatchCompressType()));
+            }
+        }
+        into.push_back(std::make_unique<HFPatchProgressInfo>(
+            Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()), std::move(tasks),
+            [&verifier, entry](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill& failed) {
+                ReadChanges(verifier, entry->UnFinishedPatchTaskList(), unfinished);
+                ReadChanges(verifier, entry->FailedPatchTaskList(), failed);
+            },
+            record));
+    }
+}
+
+} // namespace
+
+std::shared_ptr<std::uint8_t[]> PatchProgressRecord::NewBuffer(std::size_t size) {
+    return std::shared_ptr<std::uint8_t[]>(new std::uint8_t[size]);
+}
+
 void PatchProgressRecord::Read(std::span<const std::uint8_t> bytes, const std::string& writableRoot,
                                HFPatchInfo& into) {
+    const std::shared_ptr<std::uint8_t[]> copy = NewBuffer(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    Read(copy, bytes.size(), writableRoot, into);
+}
+
+void PatchProgressRecord::Read(const std::shared_ptr<const std::uint8_t[]>& record, std::size_t size,
+                               const std::string& writableRoot, HFPatchInfo& into) {
+    const std::span<const std::uint8_t> bytes(record.get(), size);
     flatbuffers::Verifier verifier(bytes.data(), bytes.size());
-    if (bytes.empty() || !fb::VerifyHFPatchInfoFBBuffer(verifier))
+    if (bytes.empty() || !VerifyRecordButChanges(verifier, bytes))
         throw std::runtime_error(kNotVerified);
     const fb::HFPatchInfoFB* root = fb::GetHFPatchInfoFB(bytes.data());
-    if (const auto* entries = root->UnFinishedPatchProgress()) {
-        for (const fb::HFPatchProgressInfoFB* entry : *entries) {
-            std::vector<UnzipTask> tasks;
-            if (const auto* unzip = entry->UnfinishedUnzipTasklist()) {
-                for (const fb::UnzipTaskFB* task : *unzip) {
-                    // Real paths from a file are data: they must name places inside the writable package.
-                    tasks.emplace_back(
-                        Text(task->ResVersion()), Text(task->PackageName()),
-                        Core::FileSystem::VirtualPath::ResolveReal(writableRoot, Text(task->PatchPath())),
-                        Core::FileSystem::VirtualPath::ResolveReal(writableRoot, Text(task->UnzipPath())),
-                        static_cast<HotfixPatchCompressType>(task->PatchCompressType()));
-                }
-            }
-            into.patchProgressList.push_back(std::make_unique<HFPatchProgressInfo>(
-                Text(entry->PatchResVersion()), static_cast<PatchSubStep>(entry->PatchStep()), std::move(tasks),
-                [entry](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill& failed) {
-                    ReadChanges(entry->UnFinishedPatchTaskList(), unfinished);
-                    ReadChanges(entry->FailedPatchTaskList(), failed);
-                }));
+    const std::size_t entriesBefore = into.patchProgressList.size();
+    try {
+        ReadEntries(verifier, record, root, writableRoot, into.patchProgressList);
+    } catch (...) {
+        // A change that fails its checks, or any failure in a buffer that would: nothing is read, as when the whole
+        // buffer is verified first. A failure in a sound buffer keeps the entries read before it.
+        flatbuffers::Verifier whole(bytes.data(), bytes.size());
+        if (!fb::VerifyHFPatchInfoFBBuffer(whole)) {
+            into.patchProgressList.resize(entriesBefore);
+            throw std::runtime_error(kNotVerified);
         }
+        throw;
     }
     if (const auto* errors = root->RecordErrorInfo()) {
         for (const fb::HFErrorMsgFB* error : *errors) {

@@ -19,6 +19,7 @@
 // Threads: called by HFPatchInfo under its lock.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,10 +48,17 @@ public:
     };
 
     static std::vector<std::uint8_t> Build(const HFPatchInfo& info);
-    // Verifies `bytes`, then appends entry by entry and then the errors. Raises on a buffer that fails
-    // verification (nothing read), a list that holds a virtual path twice, or an archive or unpack path that is
-    // not under `writableRoot` (VirtualPath::ResolveReal); entries appended before the failure stay.
+    // Room for a record's `size` bytes, not zero-filled, aligned for every scalar a record holds.
+    static std::shared_ptr<std::uint8_t[]> NewBuffer(std::size_t size);
+    // Verifies `bytes` (each change just before it is read) and appends entry by entry and then the errors.
+    // Raises on a buffer that fails verification (nothing read), a list that holds a virtual path twice, or an
+    // archive or unpack path that is not under `writableRoot` (VirtualPath::ResolveReal); entries appended before
+    // the failure stay.
     static void Read(std::span<const std::uint8_t> bytes, const std::string& writableRoot, HFPatchInfo& into);
+    // The same over the `size` bytes of `record`, which the entries read keep: their changes' texts are viewed
+    // where they lie instead of copied.
+    static void Read(const std::shared_ptr<const std::uint8_t[]>& record, std::size_t size,
+                     const std::string& writableRoot, HFPatchInfo& into);
 
     // An empty journal over the record `record` (its bytes as stored).
     static std::vector<std::uint8_t> JournalHeader(std::span<const std::uint8_t> record);

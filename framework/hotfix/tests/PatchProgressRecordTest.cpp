@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "framework/hotfix/control/HFControlData.h"
 #include "framework/hotfix/model/HFPatchInfo.h"
 #include "framework/hotfix/model/PatchProgressRecord.h"
+#include "framework/hotfix/record/HFPatchInfoFB_generated.h"
 #include "framework/hotfix/tests/ForcedEntry.h"
 #include "framework/hotfix/tests/HotfixFixture.h"
 #include "platform/testing/Files.h"
@@ -117,11 +119,12 @@ TEST_F(PatchProgressRecordTest, FlatcReadsWhatTheModelWrites) {
 }
 
 TEST_F(PatchProgressRecordTest, TheModelReadsWhatFlatcWrites) {
-    const Bytes bytes = FlatcBinary(R"({
+    Bytes bytes = FlatcBinary(R"({
       "UnFinishedPatchProgress": [
         { "PatchStep": 1,
           "UnFinishedPatchTaskList": [ { "VirtualPath": "x/y.bin", "FileMd5": "m", "FileSize": 5000000000,
                                          "PatchType": 2, "IsInFP": 1, "ReferenceTags": ["t"] } ],
+          "FailedPatchTaskList": [ { "FileMd5": "q", "DownloadUrl": "w" } ],
           "UnfinishedUnzipTasklist": [ { "ResVersion": "2", "PackageName": "p",
                                          "PatchPath": ")" +
                                     Outer("HotFixTemp/DownloadTemp/1/2_m.zip") + R"(",
@@ -132,11 +135,13 @@ TEST_F(PatchProgressRecordTest, TheModelReadsWhatFlatcWrites) {
       "RecordErrorInfo": [ { "ErrorType": 9, "ErrorMsg": "gone" }, { "ErrorMsg": "plain" } ] })");
     HFPatchInfo info;
     ASSERT_TRUE(info.LoadProgressInfo(bytes));
+    std::fill(bytes.begin(), bytes.end(), 0xEE); // the model views none of the caller's bytes
     ASSERT_EQ(info.PatchProgressCount(), 2u);
     // No PatchResVersion string: the version reads as absent (empty).
     EXPECT_EQ(info.CurPatchTargetRes(), "");
     EXPECT_EQ(info.GetCurPatchStep(), PatchSubStep::Unzip);
     EXPECT_EQ(info.GetUnFinishedPatchTaskList().at(0), DiffInfo("x/y.bin", PatchType::NEW, "m", 5000000000, ""));
+    EXPECT_EQ(info.GetFailedPatchTaskList().at(0), DiffInfo("", PatchType::DIFF, "q", 0, "w"));
     EXPECT_EQ(info.GetUnFinishedUnzipTask().at(0),
               UnzipTask("2", "p", Outer("HotFixTemp/DownloadTemp/1/2_m.zip"), Outer("HotFixTemp/UnzipTemp"),
                         HotfixPatchCompressType::ZSTD));
@@ -230,24 +235,46 @@ INSTANTIATE_TEST_SUITE_P(
     Vorex::Testing::CaseName{});
 
 // Every single-bit damage of a real record is refused or gives a model the verifier accepted; under the address
-// sanitizer this also shows that no damaged file is read outside its buffer.
+// sanitizer this also shows that no damaged file is read outside its buffer. The read checks each change just
+// before it reads it, so the records hold two versions with changes in both lists, archives and errors: a change
+// refused in the second version must still leave nothing read, exactly as a verification of the whole buffer first.
 TEST_F(PatchProgressRecordTest, BitFlipsAreRefusedOrReadSafely) {
     HFPatchInfo writer;
     Fill(writer, {DiffInfo("a", PatchType::NEW, "m", 1, "u"), DiffInfo("b", PatchType::DIFF, "n", 2, "v")});
-    const Bytes good = ReadFileBytes(RecordPath());
-    std::size_t refused = 0;
-    for (std::size_t i = 0; i < good.size(); ++i) {
-        for (int bit = 0; bit < 8; ++bit) {
-            Bytes bytes = good;
-            bytes[i] ^= static_cast<std::uint8_t>(1u << bit);
-            HFPatchInfo info;
-            if (!info.LoadProgressInfo(bytes))
-                ++refused;
-            else
-                (void)info.GetUnFinishedPatchTaskList(); // what was accepted is usable
+    writer.PatchFailed(DiffInfo("b", PatchType::DIFF, "n", 2, "v"));
+    const Bytes ours = ReadFileBytes(RecordPath());
+    const std::string archive = Outer("HotFixTemp/x.zip"), folder = Outer("HotFixTemp/x");
+    const Bytes theirs = FlatcBinary(R"({"UnFinishedPatchProgress":[
+        {"PatchResVersion":"1","PatchStep":2,"UnFinishedPatchTaskList":[{"VirtualPath":"a","FileMd5":"m","FileSize":1}],
+         "FailedPatchTaskList":[{"VirtualPath":"b","DownloadUrl":"u"}],
+         "UnfinishedUnzipTasklist":[{"PatchPath":")" +
+                                     archive + R"(","UnzipPath":")" + folder + R"("}]},
+        {"PatchResVersion":"2","UnFinishedPatchTaskList":[{"VirtualPath":"c"},{"VirtualPath":"d","PatchType":2}],
+         "FailedPatchTaskList":[{"VirtualPath":"e","FileSize":5}]}],
+        "RecordErrorInfo":[{"ErrorType":3,"ErrorMsg":"x"}]})");
+    for (const Bytes& good : {ours, theirs}) {
+        std::size_t refused = 0;
+        for (std::size_t i = 0; i < good.size(); ++i) {
+            for (int bit = 0; bit < 8; ++bit) {
+                Bytes bytes = good;
+                bytes[i] ^= static_cast<std::uint8_t>(1u << bit);
+                flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+                const bool sound = FB::VerifyHFPatchInfoFBBuffer(verifier);
+                HFPatchInfo info;
+                if (!info.LoadProgressInfo(bytes)) {
+                    ++refused;
+                    if (!sound) {
+                        ASSERT_EQ(info.PatchProgressCount(), 0u) << "byte " << i << " bit " << bit;
+                        ASSERT_TRUE(info.LoadedErrorList().empty()) << "byte " << i << " bit " << bit;
+                    }
+                } else {
+                    ASSERT_TRUE(sound) << "byte " << i << " bit " << bit;
+                    (void)info.GetUnFinishedPatchTaskList(); // what was accepted is usable
+                }
+            }
         }
+        EXPECT_GT(refused, 0u);
     }
-    EXPECT_GT(refused, 0u);
 }
 
 // A save is write-then-rename: a process killed at any moment of a loop of saves leaves one whole record.
