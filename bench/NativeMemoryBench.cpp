@@ -149,6 +149,55 @@ template <class Alloc, class EndFrame> std::uint64_t RunFrames(Alloc alloc, EndF
     return sum;
 }
 
+struct FloorCursor {
+    std::size_t at;
+    std::int32_t count;
+    std::uint32_t id;
+};
+
+// The frames through the floor allocator over `buffer`. With `stateKept` its cursor, count and id are read and
+// written as relaxed atomics of a thread-local cursor on its own cache line, so that the block stores between
+// calls cannot fold them into registers; without, they are a local cursor the compiler keeps in registers (the
+// alignment stays off the type: an over-aligned local was kept on the stack, one store per block).
+template <bool stateKept> std::uint64_t FloorFrames(std::uint8_t* buffer) {
+    static std::uint64_t records[2 * kFrameBlocks];
+    alignas(64) static thread_local FloorCursor kept{};
+    FloorCursor local{};
+    FloorCursor& c = stateKept ? kept : local;
+    auto load = [](auto& field) {
+        if constexpr (stateKept)
+            return std::atomic_ref(field).load(std::memory_order_relaxed);
+        else
+            return field;
+    };
+    auto store = [](auto& field, auto value) {
+        if constexpr (stateKept)
+            std::atomic_ref(field).store(value, std::memory_order_relaxed);
+        else
+            field = value;
+    };
+    return RunFrames(
+        [&](int size) {
+            const std::size_t at = load(c.at);
+            const std::int32_t count = load(c.count);
+            const std::uint32_t id = load(c.id) + 1;
+            std::uint8_t* p = buffer + at;
+            const std::uint64_t header = (std::uint64_t{id} << 32) | static_cast<std::uint32_t>(~count);
+            std::memcpy(p, &header, sizeof header);
+            records[2 * count] = reinterpret_cast<std::uintptr_t>(p);
+            records[2 * count + 1] = header;
+            benchmark::DoNotOptimize(records);
+            store(c.count, count + 1);
+            store(c.id, id);
+            store(c.at, at + ((static_cast<std::size_t>(size) + 7) & ~std::size_t{7}) + 8);
+            return static_cast<void*>(p + 8);
+        },
+        [&](std::vector<void*>&) {
+            c.at = 0;
+            c.count = 0;
+        });
+}
+
 void BM_TempFrames(benchmark::State& state) {
     AllocatorManager::Init();
     alignas(16) static std::uint8_t buffer[kFrameBuffer];
@@ -186,65 +235,10 @@ void BM_TempFrames(benchmark::State& state) {
          }},
         // The floor of what a temporary block must cost: the bump, the 8-byte header and a 16-byte record
         // appended to an array, with no thread slot, version or bounds checks.
-        {"bump+header+record",
-         [] {
-             static std::uint64_t records[2 * kFrameBlocks];
-             std::size_t at = 0;
-             std::uint32_t id = 0;
-             int count = 0;
-             return RunFrames(
-                 [&](int size) {
-                     std::uint8_t* p = buffer + at;
-                     const std::uint64_t header = (std::uint64_t{++id} << 32) | static_cast<std::uint32_t>(~count);
-                     std::memcpy(p, &header, sizeof header);
-                     records[2 * count] = reinterpret_cast<std::uintptr_t>(p);
-                     records[2 * count + 1] = header;
-                     ++count;
-                     benchmark::DoNotOptimize(records);
-                     at += ((static_cast<std::size_t>(size) + 7) & ~std::size_t{7}) + 8;
-                     return static_cast<void*>(p + 8);
-                 },
-                 [&](std::vector<void*>&) {
-                     at = 0;
-                     count = 0;
-                 });
-         }},
+        {"bump+header+record", [] { return FloorFrames<false>(buffer); }},
         // The same floor with its cursor, count and id kept in memory between calls, as any allocator called
         // from elsewhere must keep its own: the share of Temp's cost that loading and storing that state takes.
-        {"floor, state kept",
-         [] {
-             static std::uint64_t records[2 * kFrameBlocks];
-             struct alignas(64) Cursor {
-                 std::int64_t at;
-                 std::int32_t count;
-                 std::uint32_t id;
-             };
-             static thread_local Cursor cursor{};
-             return RunFrames(
-                 [&](int size) {
-                     // Relaxed atomic accesses: the block stores between calls cannot fold them into registers.
-                     Cursor& c = cursor;
-                     const std::int64_t at = std::atomic_ref(c.at).load(std::memory_order_relaxed);
-                     const std::int32_t count = std::atomic_ref(c.count).load(std::memory_order_relaxed);
-                     const std::uint32_t id = std::atomic_ref(c.id).load(std::memory_order_relaxed) + 1;
-                     std::uint8_t* p = buffer + at;
-                     const std::uint64_t header = (std::uint64_t{id} << 32) | static_cast<std::uint32_t>(~count);
-                     std::memcpy(p, &header, sizeof header);
-                     records[2 * count] = reinterpret_cast<std::uintptr_t>(p);
-                     records[2 * count + 1] = header;
-                     benchmark::DoNotOptimize(records);
-                     std::atomic_ref(c.count).store(count + 1, std::memory_order_relaxed);
-                     std::atomic_ref(c.id).store(id, std::memory_order_relaxed);
-                     std::atomic_ref(c.at).store(
-                         at + static_cast<std::int64_t>(((static_cast<std::size_t>(size) + 7) & ~std::size_t{7}) + 8),
-                         std::memory_order_relaxed);
-                     return static_cast<void*>(p + 8);
-                 },
-                 [&](std::vector<void*>&) {
-                     cursor.at = 0;
-                     cursor.count = 0;
-                 });
-         }},
+        {"floor, state kept", [] { return FloorFrames<true>(buffer); }},
         // Where the time goes: the temporary allocator's own per-thread bump through its virtual Alloc, without
         // the manager's header, size checks and record table.
         {"TempAllocator alone",

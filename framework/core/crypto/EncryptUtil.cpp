@@ -82,19 +82,16 @@ EncryptUtil::Bytes FromBase64(std::string_view text) {
     for (std::size_t i = 0; i < compact.size() - padding; ++i)
         if (!IsBase64Char(compact[i]))
             throw std::invalid_argument(InvalidBase64Message);
+    // Every 4 characters decode to 3 bytes, padding characters counted as zero bytes (dropped at the end); the
+    // pieces are a multiple of 4 characters, so each one's bytes start at its offset / 4 * 3.
     EncryptUtil::Bytes out(compact.size() / 4 * 3);
-    std::size_t written = 0;
-    for (std::size_t pos = 0; pos < compact.size();) {
-        std::size_t piece = std::min<std::size_t>(compact.size() - pos, MaxUpdateSize);
-        int n = EVP_DecodeBlock(out.data() + written, reinterpret_cast<const unsigned char*>(compact.data() + pos),
-                                static_cast<int>(piece));
-        if (n < 0)
+    for (std::size_t pos = 0; pos < compact.size(); pos += MaxUpdateSize) {
+        const std::size_t piece = std::min<std::size_t>(compact.size() - pos, MaxUpdateSize);
+        if (EVP_DecodeBlock(out.data() + pos / 4 * 3, reinterpret_cast<const unsigned char*>(compact.data() + pos),
+                            static_cast<int>(piece)) < 0)
             throw std::invalid_argument(InvalidBase64Message);
-        written += static_cast<std::size_t>(n);
-        pos += piece;
     }
-    // EVP_DecodeBlock counts padding characters as zero bytes.
-    out.resize(written - padding);
+    out.resize(out.size() - padding);
     return out;
 }
 

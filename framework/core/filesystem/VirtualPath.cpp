@@ -148,7 +148,6 @@ std::string VirtualPath::Confine(std::string_view root, std::string_view realPat
 }
 
 std::string VirtualPath::Confine(std::string_view root, std::string_view realPath, Seen& seen) {
-    seen = Seen::Unknown;
     if (realPath.find('\0') != std::string_view::npos)
         throw VirtualPathRefused(Printable(realPath), "NUL byte");
     if (root.empty())
@@ -158,13 +157,13 @@ std::string VirtualPath::Confine(std::string_view root, std::string_view realPat
         throw VirtualPathRefused(path, "not under " + std::string(root));
     if (!MayLeadElsewhere(root, path, &seen))
         return path;
-    seen = Seen::Unknown;
     const auto resolvedRoot = Resolved(std::string(root));
     if (!resolvedRoot)
         throw VirtualPathRefused(path, "root cannot be resolved");
     const auto resolvedPath = Resolved(path);
     if (!resolvedPath || (*resolvedPath != *resolvedRoot && !StartsUnder(*resolvedPath, *resolvedRoot)))
         throw VirtualPathRefused(path, "leaves its root");
+    seen = Seen::Unknown; // the walk stopped at a link or "..": what it saw before says nothing of the path
     return path;
 }
 

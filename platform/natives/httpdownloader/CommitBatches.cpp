@@ -24,8 +24,7 @@ constexpr std::size_t kMaxBatchesSyncing = 16;
 
 // rename(2) under the downloads' shared entry lock (LibraryState::entryMutex).
 int RenameEntry(const std::string& from, const std::string& to) {
-    std::lock_guard lock(LibraryState::Get().entryMutex);
-    return ::rename(from.c_str(), to.c_str());
+    return LibraryState::Get().WithEntryLock([&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
 } // namespace

@@ -111,25 +111,22 @@ void DurabilityBarrier::WaitForRoom() {
 void DurabilityBarrier::StartQueued() {
     if (!m_ring)
         return;
-    auto& budget = SyncBudget::Process();
-    if (m_queuedStart == m_queued.size()) {
-        // Not a waiter any more: the Take that started the last queued sync gave all it asked for.
-        m_queued.clear();
-        m_queuedStart = 0;
+    // None left: not a waiter any more, the Take that started the last queued sync gave all it asked for.
+    if (m_queued.empty())
         return;
-    }
-    auto wanted = std::min<std::size_t>(m_queued.size() - m_queuedStart, kRingEntries - m_inFlight);
-    auto given = budget.Take(wanted, m_queued[m_queuedStart].age, m_wakeFd);
+    auto& budget = SyncBudget::Process();
+    auto wanted = std::min<std::size_t>(m_queued.size(), kRingEntries - m_inFlight);
+    auto given = budget.Take(wanted, m_queued.front().age, m_wakeFd);
     std::size_t started = 0;
     for (; started < given; ++started) {
         io_uring_sqe* sqe = io_uring_get_sqe(&m_ring->ring);
         if (!sqe)
             break;
-        const auto& queued = m_queued[m_queuedStart + started];
+        const auto& queued = m_queued[started];
         io_uring_prep_fsync(sqe, queued.fd, IORING_FSYNC_DATASYNC);
         io_uring_sqe_set_data64(sqe, queued.userData);
     }
-    m_queuedStart += started;
+    m_queued.erase(m_queued.begin(), m_queued.begin() + static_cast<std::ptrdiff_t>(started));
     m_inFlight += started;
     budget.Give(given - started);
     if (given > 0 && (started == 0 || io_uring_submit(&m_ring->ring) < 0))
@@ -140,10 +137,9 @@ void DurabilityBarrier::StartQueued() {
 // and not known to have ended counts as failed (its file is never taken for durable), and later batches are
 // synced file by file.
 void DurabilityBarrier::GiveUpRing() {
-    for (std::size_t i = m_queuedStart; i < m_queued.size(); ++i)
-        Record(m_queued[i].userData, SyncOne(m_queued[i].fd));
+    for (const auto& queued : m_queued)
+        Record(queued.userData, SyncOne(queued.fd));
     m_queued.clear();
-    m_queuedStart = 0;
     for (auto& [batch, pending] : m_batches) {
         if (pending.left == 0)
             continue;

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -67,8 +68,7 @@ private:
     std::unique_ptr<Ring> m_ring; // null without io_uring
     int m_wakeFd = -1;
     std::size_t m_inFlight = 0;               // syncs submitted whose completion was not read yet
-    std::vector<Queued> m_queued;             // syncs waiting for room in the budget, oldest first
-    std::size_t m_queuedStart = 0;            // m_queued[0, m_queuedStart) were started
+    std::deque<Queued> m_queued;              // syncs waiting for room in the budget, oldest first
     std::map<std::uint64_t, Batch> m_batches; // by batch, ascending: batches are numbered as submitted
 };
 

@@ -33,6 +33,11 @@ struct LibraryState {
     // this they spin in the kernel on the folder's lock (a third of the CPU of 20 downloads of 5,000 small
     // files), with it they sleep here.
     std::mutex entryMutex;
+    // Runs `change` (creating a download's file, or renaming it) under entryMutex and returns what it returns.
+    template <class Change> auto WithEntryLock(Change&& change) {
+        std::lock_guard lock(entryMutex);
+        return change();
+    }
 
     std::mutex mutex;
     std::string detailMarkPath;                                     // under mutex

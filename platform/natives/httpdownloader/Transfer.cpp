@@ -197,10 +197,8 @@ void Transfer::FinishRange(RangeState& range) {
 
 bool Transfer::OpenRange(RangeState& range) {
     auto head = HeadTempPath(range.dest);
-    {
-        std::lock_guard lock(LibraryState::Get().entryMutex);
-        range.fd = ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    }
+    range.fd = LibraryState::Get().WithEntryLock(
+        [&] { return ::open(head.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644); });
     if (range.fd < 0) {
         m_log.FailWrite(&range, errno, "cannot open " + head);
         return false;

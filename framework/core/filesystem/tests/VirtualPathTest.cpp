@@ -89,6 +89,7 @@ TEST(VirtualPath, ConfineReportsWhatAStatOfThePathWouldSay) {
     std::ofstream(temp / "root/sub/f.txt") << "x";
     std::filesystem::create_symlink(temp / "root/sub/f.txt", temp / "root/fileLink");
     std::filesystem::create_directory_symlink(temp / "root/sub", temp / "root/folderLink");
+    std::filesystem::create_symlink(temp / "root/sub/f.txt", temp / "root/sub/innerLink");
     const std::string root = temp / "root";
     using Seen = VirtualPath::Seen;
     const struct {
@@ -105,6 +106,7 @@ TEST(VirtualPath, ConfineReportsWhatAStatOfThePathWouldSay) {
         {root + "/sub/.", false},
         {root + "/fileLink", false},
         {root + "/folderLink/f.txt", false},
+        {root + "/sub/innerLink", false}, // a link past a folder the walk had already seen
         {root, false},
     };
     for (const auto& c : cases) {
