@@ -120,7 +120,7 @@ HFPatchProgressInfo::DiffList::iterator HFPatchProgressInfo::Push(DiffList& list
                                                                   std::string_view virtualPath, PatchType patchType,
                                                                   std::string_view fileMd5, std::int64_t fileSize,
                                                                   std::string_view downloadUrl) {
-    // Before the copy: a text too long for a node is refused without first taking room for it.
+    // Before the copy: a text over 4 GiB is refused without first taking room for it.
     for (const std::string_view text : {virtualPath, fileMd5, downloadUrl})
         ListedChange::TextSize(text);
     const char* texts = store.Append(virtualPath, fileMd5, downloadUrl);

@@ -85,8 +85,6 @@ bool VerifyRecordButChanges(flatbuffers::Verifier& v, std::span<const std::uint8
            v.VerifyVectorOfTables(root->RecordErrorInfo()) && v.EndTable();
 }
 
-struct NotVerified {};
-
 // Straight into the model's list: one node per change, its texts viewed where they lie in the record.
 void ReadChanges(flatbuffers::Verifier& verifier, const flatbuffers::Vector<Offset<fb::DiffInfoFB>>* list,
                  HFPatchProgressInfo::ListFill& into) {
@@ -94,7 +92,7 @@ void ReadChanges(flatbuffers::Verifier& verifier, const flatbuffers::Vector<Offs
         return;
     for (const fb::DiffInfoFB* item : *list) {
         if (!item->Verify(verifier))
-            throw NotVerified{};
+            throw std::runtime_error(PatchProgressRecord::kNotVerified);
         into.AppendKept(View(item->VirtualPath()), static_cast<PatchType>(item->PatchType()), View(item->FileMd5()),
                         item->FileSize(), View(item->DownloadUrl()));
     }
