@@ -156,7 +156,7 @@ struct FloorCursor {
 };
 
 // The frames through the floor allocator over `buffer`. With `stateKept` its cursor, count and id are read and
-// written as relaxed atomics of a thread-local cursor on its own cache line, so that the block stores between
+// written as relaxed atomics of a thread-local cursor that starts a cache line, so that the block stores between
 // calls cannot fold them into registers; without, they are a local cursor the compiler keeps in registers (the
 // alignment stays off the type: an over-aligned local was kept on the stack, one store per block).
 template <bool stateKept> std::uint64_t FloorFrames(std::uint8_t* buffer) {

@@ -12,10 +12,9 @@ namespace Vorex::Core::FileSystem {
 namespace {
 
 // The real path of a virtual path, or none before the writable package has a root. Refused when a symbolic
-// link inside the root leads it out. `seen` gets what the confinement's walk found of the path.
+// link inside the root leads it out. `seen` gets what the confinement's walk found of the path (untouched when
+// there is no path).
 std::optional<std::string> WritablePath(std::string_view virtualPath, VirtualPath::Seen* seen = nullptr) {
-    if (seen)
-        *seen = VirtualPath::Seen::Unknown;
     VirtualPath::RefuseEscape(virtualPath);
     if (!OuterPackage::IsInitialized())
         return std::nullopt;
