@@ -42,9 +42,15 @@ const LightmapManager::LightmapAssetData* LightmapManager::Tile(std::int32_t ind
 
 void LightmapManager::Init(const std::string& sceneName) {
     const std::string path = BigWorldPaths::LightmapTable(sceneName);
+    // Only the latest request's answer counts: one that comes after UnloadAll or a newer Init would set up a
+    // world that is gone (a released proxy still reports a failed load).
+    ReleaseTable();
+    const std::uint64_t request = tableRequest;
     lightmapBlockDataProxy = AssetProxy::AssetLoadAsync(
         path, "LightmapBlockData",
-        [this, path](std::shared_ptr<ElvoraEngine::IAssetRef> asset, std::any) {
+        [this, path, request](std::shared_ptr<ElvoraEngine::IAssetRef> asset, std::any) {
+            if (request != tableRequest)
+                return;
             auto table = asset ? std::dynamic_pointer_cast<LightmapBlockData>(asset->AssetObject()) : nullptr;
             if (!table) {
                 Platform::Log::Error(kTableFailed + path);
@@ -53,11 +59,20 @@ void LightmapManager::Init(const std::string& sceneName) {
             }
             Init(*table);
         },
-        [this, path](std::any) {
+        [this, path, request](std::any) {
+            if (request != tableRequest)
+                return;
             Platform::Log::Error(kTableFailed + path);
             Init(LightmapBlockData{});
         },
         {});
+}
+
+void LightmapManager::ReleaseTable() {
+    ++tableRequest;
+    if (lightmapBlockDataProxy)
+        lightmapBlockDataProxy->Release();
+    lightmapBlockDataProxy.reset();
 }
 
 void LightmapManager::Init(const LightmapBlockData& levelTemplate) {
@@ -263,9 +278,7 @@ void LightmapManager::UnloadAll() {
     used.clear();
     tableArrived = false;
     Platform::LightmapSettings::SetLightmaps({});
-    if (lightmapBlockDataProxy)
-        lightmapBlockDataProxy->Release();
-    lightmapBlockDataProxy.reset();
+    ReleaseTable();
 }
 
 } // namespace Elvora

@@ -5,9 +5,10 @@
 // order, the one start index of the tile's run in the table; the tile unloads when its last asker lets go, and its
 // run is freed. A new tile takes the first freed run that fits, else goes at the end, and free slots at the end
 // are cut off, so the table does not grow over a long run. Requests made before the tile table has arrived are
-// queued and served when it arrives. A table whose grid is negative or past 65536 tiles is logged and has no
-// tiles. A tile index outside the grid (other than -1, "no tile"), a tile that fails
-// to load or is not a tile asset: logged and answered with start index -1; the rest streams.
+// queued and served when it arrives; only the latest Init's table counts, and none that answers after UnloadAll.
+// A table whose grid is negative or past 65536 tiles is logged and has no tiles. A tile index outside the grid
+// (other than -1, "no tile"), a tile that fails to load or is not a tile asset: logged and answered with start
+// index -1; the rest streams.
 // Main thread only; asset completions arrive on the main thread.
 #pragma once
 #include <any>
@@ -116,8 +117,10 @@ private:
     std::int32_t AddToTable(const BlockLightmapData& tile);
     void FreeRun(std::int32_t start, std::int32_t count);
     static void Answer(const std::vector<Handle>& handlers, std::int32_t start);
+    void ReleaseTable();
 
     std::shared_ptr<ElvoraEngine::AssetProxy> lightmapBlockDataProxy;
+    std::uint64_t tableRequest = 0; // counts table requests and unloads; a stale answer is dropped
     std::int32_t lightmapCountX = 0;
     std::int32_t lightmapCountZ = 0;
     std::vector<LightmapAssetData> lightmapAssetDatas;

@@ -123,6 +123,37 @@ TEST_F(LightmapManagerTest, AskersBeforeTheTableArrivesAreServedWhenItDoes) {
     EXPECT_EQ(loader->loads[Tile(1, 0)], 1);
 }
 
+// A table answer for a world that was unloaded, or whose request a newer Init replaced, sets nothing up: later
+// askers still wait for the current table. Both a table that arrives and one that fails to load.
+TEST_F(LightmapManagerTest, ATableAnswerAfterUnloadAllOrANewerInitIsIgnored) {
+    const std::string path = BigWorldPaths::LightmapTable("W");
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found ? "the table arrives" : "the table fails to load");
+        auto table = loader->assets[path];
+        if (!found)
+            loader->assets.erase(path);
+        Manager().Init(std::string("W"));
+        Manager().UnloadAll();
+        Arrive(path);
+        Frame(); // a failure reaches its callback a frame after the answer
+        EXPECT_FALSE(Manager().HasTable());
+        const Handle waiting = Ask(0);
+        EXPECT_FALSE(waiting->isLoaded) << "queued for the next table";
+
+        const int tileLoads = loader->loads[Tile(0, 0)];
+        Manager().Init(std::string("W"));
+        Manager().Init(std::string("W"));
+        loader->assets[path] = table;
+        Arrive(path); // the replaced request's answer
+        Frame();
+        EXPECT_FALSE(Manager().HasTable());
+        Arrive(path);
+        EXPECT_TRUE(Manager().HasTable());
+        EXPECT_EQ(loader->loads[Tile(0, 0)], tileLoads + 1) << "the queued asker is served by the current table";
+        Manager().UnloadAll();
+    }
+}
+
 TEST_F(LightmapManagerTest, BadIndicesFailedAndWrongTypedTilesGiveNoLightmapAndTheRestStreams) {
     Start();
     Platform::LogCapture log;
