@@ -23,18 +23,24 @@ struct Block {
     int size;
     AllocatorType kind;
     std::uint8_t fill;
+    bool shown = false; // on show to the validator: taken back before it is freed
 };
 
 // Blocks a worker shows the validator; a worker takes a block back before it frees it.
 class Exhibits {
 public:
-    // Keeps at most kLimit blocks on show, so that taking one back stays cheap.
-    void Show(const Block& block) {
+    // Keeps at most kLimit blocks on show, so that taking one back stays cheap; marks the block when it is.
+    void Show(Block& block) {
         std::lock_guard lock(m_mutex);
-        if (m_blocks.size() < kLimit)
+        block.shown = m_blocks.size() < kLimit;
+        if (block.shown)
             m_blocks.push_back(block);
     }
-    void Withdraw(NativePtr ptr) {
+    // Only a block on show takes the lock the validator holds through its rounds.
+    void Withdraw(const Block& block) {
+        if (!block.shown)
+            return;
+        const NativePtr ptr = block.ptr;
         std::lock_guard lock(m_mutex);
         auto it = std::find_if(m_blocks.begin(), m_blocks.end(), [&](const Block& b) { return b.ptr == ptr; });
         if (it != m_blocks.end()) {
@@ -95,7 +101,7 @@ TEST_F(ConcurrencyTest, ThreadsShareTheManagerAndEveryBlockIsAccountedFor) {
                     const Block b = kept[i];
                     kept[i] = kept.back();
                     kept.pop_back();
-                    exhibits.Withdraw(b.ptr);
+                    exhibits.Withdraw(b);
                     if (!Intact(b))
                         ++corrupted;
                     AllocatorManager::Free(b.ptr);
@@ -121,7 +127,7 @@ TEST_F(ConcurrencyTest, ThreadsShareTheManagerAndEveryBlockIsAccountedFor) {
                 (b.kind == AllocatorType::Temp ? temps : kept).push_back(b);
             }
             for (const Block& b : temps) {
-                exhibits.Withdraw(b.ptr);
+                exhibits.Withdraw(b);
                 if (!Intact(b))
                     ++corrupted;
                 if (random() % 2 == 0)
@@ -131,7 +137,7 @@ TEST_F(ConcurrencyTest, ThreadsShareTheManagerAndEveryBlockIsAccountedFor) {
             frame.arrive_and_wait();
         }
         for (const Block& b : kept) {
-            exhibits.Withdraw(b.ptr);
+            exhibits.Withdraw(b);
             if (!Intact(b))
                 ++corrupted;
             AllocatorManager::Free(b.ptr);
