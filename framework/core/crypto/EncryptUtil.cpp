@@ -113,15 +113,23 @@ bool CipherInPieces(EVP_CIPHER_CTX* ctx, std::span<const std::uint8_t> data, std
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// A context set up for `cipher`; null, with the error queue cleared, when OpenSSL refuses.
+CipherContext StartCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const std::uint8_t> key,
+                          const std::uint8_t* vector) {
+    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), vector, encrypt ? 1 : 0) == 1)
+        return ctx;
+    ERR_clear_error();
+    return {nullptr, &EVP_CIPHER_CTX_free};
+}
+
 // Runs `data` through AES with PKCS#7 padding. Null when OpenSSL refuses any step; the context is
 // freed and the error queue cleared on every path, and a refused run's bytes are wiped.
 std::optional<EncryptUtil::Bytes> RunCipher(const EVP_CIPHER* cipher, bool encrypt, std::span<const std::uint8_t> key,
                                             const std::uint8_t* vector, std::span<const std::uint8_t> data) {
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), vector, encrypt ? 1 : 0) != 1) {
-        ERR_clear_error();
+    const CipherContext ctx = StartCipher(cipher, encrypt, key, vector);
+    if (!ctx)
         return std::nullopt;
-    }
     EncryptUtil::Bytes out(data.size() + 16);
     std::size_t written = 0;
     if (!CipherInPieces(
@@ -143,13 +151,13 @@ std::optional<EncryptUtil::Bytes> RunCipher(const EVP_CIPHER* cipher, bool encry
 bool DecryptPieces(const EVP_CIPHER* cipher, std::span<const std::uint8_t> key, std::span<const std::uint8_t> data,
                    const EncryptUtil::PlainSink& sink) {
     constexpr std::size_t kPiece = 64 * 1024;
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    const CipherContext ctx = StartCipher(cipher, false, key, nullptr);
+    if (!ctx)
+        return false;
     SecretBytes buffer(EncryptUtil::Bytes(kPiece + 16));
-    const bool ok =
-        ctx && EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key.data(), nullptr, 0) == 1 &&
-        CipherInPieces(
-            ctx.get(), data, kPiece, [&] { return buffer.bytes.data(); },
-            [&](int n) { return n == 0 || sink(std::span(buffer.bytes).first(static_cast<std::size_t>(n))); });
+    const bool ok = CipherInPieces(
+        ctx.get(), data, kPiece, [&] { return buffer.bytes.data(); },
+        [&](int n) { return n == 0 || sink(std::span(buffer.bytes).first(static_cast<std::size_t>(n))); });
     if (!ok)
         ERR_clear_error();
     return ok;
