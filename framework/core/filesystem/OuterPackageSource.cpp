@@ -19,8 +19,8 @@ std::optional<std::string> WritablePath(std::string_view virtualPath, VirtualPat
     if (!OuterPackage::IsInitialized())
         return std::nullopt;
     const std::string real = OuterPackage::GetRealPath(Framework::PathUtil::FormatPathSeparator(virtualPath));
-    return seen ? VirtualPath::Confine(OuterPackage::GetRootPath(), real, *seen)
-                : VirtualPath::Confine(OuterPackage::GetRootPath(), real);
+    VirtualPath::Seen unused;
+    return VirtualPath::Confine(OuterPackage::GetRootPath(), real, seen ? *seen : unused);
 }
 
 // The walk has already looked at every part of the path, so the file's own stat is only needed when a link lies
