@@ -83,11 +83,6 @@ void HFPatchProgressInfo::ListFill::ReserveTexts(std::size_t bytes) {
     m_store.Reserve(bytes);
 }
 
-void HFPatchProgressInfo::ListFill::Append(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5,
-                                           std::int64_t fileSize, std::string_view downloadUrl) {
-    Push(m_list, m_store, virtualPath, patchType, fileMd5, fileSize, downloadUrl);
-}
-
 void HFPatchProgressInfo::ListFill::Append(const DiffInfo& info) {
     Push(m_list, m_store, info);
 }

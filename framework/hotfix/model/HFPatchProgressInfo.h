@@ -100,9 +100,7 @@ public:
     public:
         // Room for `bytes` of copied texts (path, MD5 and address of every change to come) in one block of the store.
         void ReserveTexts(std::size_t bytes);
-        // Copies the texts into the entry's store.
-        void Append(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5, std::int64_t fileSize,
-                    std::string_view downloadUrl);
+        // Copies the change's texts into the entry's store.
         void Append(const DiffInfo& info);
         // Views the texts where they lie: inside the bytes the entry was given to keep.
         void AppendKept(std::string_view virtualPath, PatchType patchType, std::string_view fileMd5,
