@@ -18,6 +18,15 @@ constexpr std::array<std::int8_t, 256> Reverse() {
 }
 constexpr auto kReverse = Reverse();
 
+// The '=' signs that end the text; a length that is no multiple of 4 is refused.
+std::size_t Padding(std::string_view text) {
+    if (text.size() % 4 != 0)
+        throw std::invalid_argument(kInvalid);
+    if (text.empty() || text.back() != '=')
+        return 0;
+    return text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
+}
+
 } // namespace
 
 std::string Encode(std::span<const std::uint8_t> data) {
@@ -43,16 +52,11 @@ std::string Encode(std::span<const std::uint8_t> data) {
 }
 
 std::size_t DecodedSize(std::string_view text) {
-    if (text.size() % 4 != 0)
-        throw std::invalid_argument(kInvalid);
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-    return text.size() / 4 * 3 - padding;
+    return text.size() / 4 * 3 - Padding(text);
 }
 
 void DecodeInto(std::string_view text, std::span<std::uint8_t> out) {
-    const std::size_t padding = text.size() / 4 * 3 - DecodedSize(text);
+    const std::size_t padding = Padding(text);
     std::size_t filled = 0;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
