@@ -45,9 +45,15 @@ void AssetProxy::Load(SuccessCallback cb, FailCallback failCB) {
                 cb(asset, param);
         }));
     };
-    failCallback = [failCB = std::move(failCB)](std::any param) {
-        if (failCB)
-            MainThreadInvoker::Instance()->Invoke(std::function<void()>([failCB, param] { failCB(param); }));
+    // A failure is told under the same rule: not once the caller released the proxy or loaded it again.
+    failCallback = [weak, generation, failCB = std::move(failCB)](std::any param) {
+        if (!failCB)
+            return;
+        MainThreadInvoker::Instance()->Invoke(std::function<void()>([weak, generation, failCB, param] {
+            auto self = weak.lock();
+            if (self && !self->wantfree && self->m_generation == generation)
+                failCB(param);
+        }));
     };
     AssetLoaderAdaptor::OnAssetLoadStart(assetInfo.path);
     auto self = shared_from_this();

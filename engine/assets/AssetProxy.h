@@ -4,8 +4,9 @@
 // loaded (1) when the asset arrives, or idle again when none arrives (warning "Load Asset Failure!! path: <path>",
 // failure callback) or when a release was asked for while loading (the arriving reference goes straight back to
 // the loader, no success callback). Release of a loaded proxy gives the reference back at once. Caller callbacks
-// run on the main thread one frame after the loader answers; a success delivery whose proxy was released (or
-// loaded again) in that frame is dropped, so a caller never receives a reference already given back.
+// run on the main thread one frame after the loader answers; a delivery whose proxy was released (or loaded
+// again) by then is dropped, a failure too, so a caller never receives a reference already given back and a
+// caller that let go hears nothing more.
 // MultiAssetProxy — a group that completes when every member has its asset: per-member actions in task order,
 // then the group callback. A member that fails leaves the group loading; Release is the way out.
 // AdditiveSceneProxy — a scene loaded additively; a release during the load becomes an unload once it ends.

@@ -134,6 +134,31 @@ TEST_F(AssetProxyTest, AReleaseWhileLoadingGivesTheArrivingReferenceBackAndCalls
     EXPECT_EQ((std::vector<std::string>{"start rock.mesh", "finish rock.mesh", "unload rock.mesh"}), events);
 }
 
+// A caller that let go of a proxy is told nothing of a failed load either: released while loading, released after
+// the answer but before its frame, or loaded again meanwhile (only the new load's failure is told).
+TEST_F(AssetProxyTest, AFailureIsNotToldOnceTheProxyWasReleasedOrLoadedAgain) {
+    std::vector<std::string> failed;
+    const auto load = [&](const std::string& path) {
+        return AssetProxy::AssetLoadAsync(
+            path, kAnyAssetType, [&](std::shared_ptr<IAssetRef>, std::any) { ADD_FAILURE(); },
+            [&failed, path](std::any) { failed.push_back(path); }, {});
+    };
+    auto early = load("early.mesh");
+    early->Release();
+    loader->Answer("early.mesh", false);
+    auto late = load("late.mesh");
+    loader->Answer("late.mesh", false);
+    late->Release();
+    auto again = load("again.mesh");
+    loader->Answer("again.mesh", false);
+    again->Load([&](std::shared_ptr<IAssetRef>, std::any) { ADD_FAILURE(); },
+                [&](std::any) { failed.push_back("again.mesh, second load"); });
+    loader->Answer("again.mesh", false);
+    Frame();
+    Frame();
+    EXPECT_EQ((std::vector<std::string>{"again.mesh, second load"}), failed);
+}
+
 TEST_F(AssetProxyTest, AReleaseBeforeTheDeliveryFrameDropsTheDelivery) {
     std::vector<std::shared_ptr<IAssetRef>> delivered;
     auto proxy = AssetProxy::AssetLoadAsync(
