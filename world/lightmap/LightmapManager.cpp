@@ -42,15 +42,11 @@ const LightmapManager::LightmapAssetData* LightmapManager::Tile(std::int32_t ind
 
 void LightmapManager::Init(const std::string& sceneName) {
     const std::string path = BigWorldPaths::LightmapTable(sceneName);
-    // Only the latest request's answer counts: one that comes after UnloadAll or a newer Init would set up a
-    // world that is gone (a released proxy still reports a failed load).
+    // Only the latest request's answer counts: the proxy it replaces, like one UnloadAll lets go, tells nothing.
     ReleaseTable();
-    const std::uint64_t request = tableRequest;
     lightmapBlockDataProxy = AssetProxy::AssetLoadAsync(
         path, "LightmapBlockData",
-        [this, path, request](std::shared_ptr<ElvoraEngine::IAssetRef> asset, std::any) {
-            if (request != tableRequest)
-                return;
+        [this, path](std::shared_ptr<ElvoraEngine::IAssetRef> asset, std::any) {
             auto table = asset ? std::dynamic_pointer_cast<LightmapBlockData>(asset->AssetObject()) : nullptr;
             if (!table) {
                 Platform::Log::Error(kTableFailed + path);
@@ -59,9 +55,7 @@ void LightmapManager::Init(const std::string& sceneName) {
             }
             Init(*table);
         },
-        [this, path, request](std::any) {
-            if (request != tableRequest)
-                return;
+        [this, path](std::any) {
             Platform::Log::Error(kTableFailed + path);
             Init(LightmapBlockData{});
         },
@@ -69,7 +63,6 @@ void LightmapManager::Init(const std::string& sceneName) {
 }
 
 void LightmapManager::ReleaseTable() {
-    ++tableRequest;
     if (lightmapBlockDataProxy)
         lightmapBlockDataProxy->Release();
     lightmapBlockDataProxy.reset();

@@ -120,7 +120,6 @@ private:
     void ReleaseTable();
 
     std::shared_ptr<ElvoraEngine::AssetProxy> lightmapBlockDataProxy;
-    std::uint64_t tableRequest = 0; // counts table requests and unloads; a stale answer is dropped
     std::int32_t lightmapCountX = 0;
     std::int32_t lightmapCountZ = 0;
     std::vector<LightmapAssetData> lightmapAssetDatas;
