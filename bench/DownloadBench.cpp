@@ -763,23 +763,23 @@ void Ranges(const Options& o) {
         vias.push_back("binding");
     if (o.via != "binding")
         vias.push_back("manager");
-    for (const auto& via : vias) {
-        std::string what = via == "binding" ? "ours, binding: a download per chunk file, " + std::to_string(o.threads) +
-                                                  " connections each"
-                                            : "ours, manager: a task per range";
-        peers.push_back(
-            {what, dir, [=] {
-                 fs::create_directories(dir);
-                 return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), via}, true);
-             }});
-    }
+    // Our child process fetching the ranges through `via`, with `env` added to its environment.
+    const auto ours = [&](std::string what, const std::string& via, std::vector<std::string> env) {
+        peers.push_back({std::move(what), dir, [=] {
+                             fs::create_directories(dir);
+                             return Spawn(
+                                 {self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), via},
+                                 true, env);
+                         }});
+    };
+    for (const auto& via : vias)
+        ours(via == "binding"
+                 ? "ours, binding: a download per chunk file, " + std::to_string(o.threads) + " connections each"
+                 : "ours, manager: a task per range",
+             via, {});
     if (!o.baselineNative.empty() && o.via != "manager")
-        peers.push_back(
-            {"ours, binding, baseline native library (" + o.baselineNative + ")", dir, [=] {
-                 fs::create_directories(dir);
-                 return Spawn({self, "--child-ranges", specFile, o.baseUrl, dir, std::to_string(o.threads), "binding"},
-                              true, {"VOREX_NATIVE_PATH=" + o.baselineNative});
-             }});
+        ours("ours, binding, baseline native library (" + o.baselineNative + ")", "binding",
+             {"VOREX_NATIVE_PATH=" + o.baselineNative});
     for (auto& p : peers) {
         auto* peer = &p;
         p.check = [peer, checkEach](const Finished& run) {
