@@ -131,7 +131,8 @@ void SixFeaturesRow() {
     on.Render(first, cameras);
     off.Render(first, cameras);
     first.Clear(); // its read-back copies would hold the materials' recorded values past the frame
-    ScriptableRenderContext counted;
+    ScriptableRenderContext counted; // counts only: its lists are not kept
+    counted.SetKeepExecuted(false);
     on.Render(counted, {camera});
     const auto operations = static_cast<std::size_t>(counted.CommandTotal());
     counted.Clear();

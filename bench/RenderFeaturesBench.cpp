@@ -144,9 +144,10 @@ void PassSetup() {
     ScriptableRenderer empty;
 
     constexpr int kFramesPerSample = 200;
-    // Operations one camera's frame records, read back from a context that keeps its lists.
+    // Operations one camera's frame records, from the context's counts.
     const auto recorded = [&](ScriptableRenderer& renderer) {
         ScriptableRenderContext context;
+        context.SetKeepExecuted(false);
         renderer.Render(context, {camera});
         return static_cast<std::size_t>(context.CommandTotal());
     };
