@@ -121,7 +121,9 @@ TEST(ClientFailures, EachEndsSoonWithOneVerdictAndAFailedExit) {
             ASSERT_TRUE(server->Start());
             url = server->BaseUrl();
         }
-        const auto ended = RunClient(url, root, work / "client.log");
+        // Short waits between the retries and for disk space: the verdicts are what is checked, and the
+        // policy's own timing is the answers' unit tests' to check, not wall-clock time here.
+        const auto ended = RunClient(url, root, work / "client.log", {"--retry-wait", "0.05", "--disk-wait", "1"});
         const auto verdicts = LinesStarting(ended.log, c.exitCode == 1 ? "verdict:" : "vorex-client: ");
         std::printf("%-18s ended after %5.2f s with exit code %d\n", c.name, ended.seconds, ended.exitCode);
         EXPECT_EQ(ended.exitCode, c.exitCode) << ended.log;
