@@ -2,13 +2,15 @@
 //
 // ClientProcess — the product client run as its own process for the main job's tests: RunClient starts it against
 // a server URL and a writable root, waits for its end (killed, and the case failed, past a deadline far above
-// what a run needs) and hands back its exit code, how long it took and its log; LinesStarting picks lines of it.
-// Threads: the test's own.
+// what a run needs) and hands back its exit code, how long it took and its log; LinesStarting picks lines of it;
+// ForEachAtOnce runs independent cases side by side.
+// Threads: any; each run waits on its own process.
 #pragma once
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,6 +59,23 @@ inline ClientEnded RunClient(const std::string& server, const std::filesystem::p
     std::ifstream in(log);
     ended.log.assign(std::istreambuf_iterator<char>(in), {});
     return ended;
+}
+
+// Runs `each` on every item of `items`, each on a thread of its own, and waits for all: cases whose client runs
+// share nothing (own root, own files) overlap instead of queueing. Failures inside are the test's as usual.
+template <class Items, class Each> void ForEachAtOnce(const Items& items, Each each) {
+    std::vector<std::thread> threads;
+    for (const auto& item : items)
+        threads.emplace_back([&each, &item] {
+            // Off the test's thread GoogleTest does not catch: an escaping exception would end the process.
+            try {
+                each(item);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "raised: " << e.what();
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
 }
 
 // The log's lines that start with `prefix`.

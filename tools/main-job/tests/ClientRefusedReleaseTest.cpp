@@ -111,7 +111,7 @@ TEST(ClientRefusedRelease, KeepsVersionOneRunningAndTheGenuineReleaseUpdatesAfte
          },
          "the code manifest is for version 1, not the one it came with"},
     };
-    for (const RefusedCase& c : cases) {
+    Vorex::Testing::ForEachAtOnce(cases, [&](const RefusedCase& c) {
         SCOPED_TRACE(c.name);
         const fs::path work = fs::path(temp.Path()) / std::regex_replace(c.name, std::regex("[^a-z0-9]+"), "-");
         fs::create_directories(work);
@@ -149,7 +149,7 @@ TEST(ClientRefusedRelease, KeepsVersionOneRunningAndTheGenuineReleaseUpdatesAfte
         EXPECT_EQ(verdicts[0], "verdict: updated to version 2; the code was verified and started") << updated.log;
         EXPECT_NE(updated.log.find("[game v2] StartGame"), std::string::npos) << updated.log;
         EXPECT_EQ(Vorex::Testing::ReadFile(root / "tree-version"), "2\n");
-    }
+    });
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
          "a stored subpackage file is damaged: it and the ready marks that vouch for it are dropped, it is fetched "
          "again: extra"},
     };
-    for (const RepairCase& c : cases) {
+    Vorex::Testing::ForEachAtOnce(cases, [&](const RepairCase& c) {
         SCOPED_TRACE(c.name);
         const fs::path work = fs::path(temp.Path()) / c.name;
         fs::create_directories(work);
@@ -65,7 +65,7 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
         EXPECT_EQ(verdicts[0], "verdict: already at version 2, nothing downloaded; the code was verified and started");
         EXPECT_NE(next.log.find("[game v2] StartGame"), std::string::npos) << next.log;
         EXPECT_EQ(Vorex::Testing::ReadFile(stored), good) << c.file;
-    }
+    });
 }
 
 } // namespace
