@@ -423,7 +423,7 @@ TEST_F(HttpDownloaderC, BytesBeforeAStallAreKeptWhileItLasts) {
 // per second cannot arrive in much less than N / L (only a lower bound is asserted: a loaded machine is slower).
 TEST_F(HttpDownloaderC, LimitedDownloadTakesAtLeastSizeOverLimit) {
     constexpr std::int64_t kSize = 2 << 20;
-    constexpr std::int64_t kLimit = 512 << 10; // bytes per second
+    constexpr std::int64_t kLimit = 2 << 20; // bytes per second: a second a run, unlimited it takes milliseconds
     const auto bytes = Vorex::Testing::RandomBytes(static_cast<std::size_t>(kSize));
     const auto url = Serve("limited.bin", std::string(bytes.begin(), bytes.end()));
     struct Guard {
