@@ -45,8 +45,8 @@ protected:
         m_config.channelId = "ch";
     }
     void TearDown() override {
+        m_engine.reset(); // its kept-alive connections closed first: the server's stop would wait them out
         m_server.reset();
-        m_engine.reset();
         HotfixFixture::TearDown();
     }
     std::string Base(const std::string& folder) const {

@@ -59,7 +59,12 @@ protected:
         Make("other.png", "-size 5x7 gradient:green-yellow");
     }
     void TearDown() override {
-        server.reset(); // releases stalls before the engine goes
+        // Stalls released before the engine goes; the engine's kept-alive connections closed before the server
+        // stops, which would otherwise wait for them to time out.
+        if (server)
+            server->ReleaseStalls();
+        engine.reset();
+        server.reset();
         log.reset();
         UITest::TearDown();
     }
