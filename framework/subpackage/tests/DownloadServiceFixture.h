@@ -28,6 +28,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/testing/Bytes.h"
+#include "platform/threading/WaitClock.h"
 #include "tools/content-server/ContentServer.h"
 
 namespace Vorex::Testing::SubpackageTest {
@@ -139,12 +140,16 @@ protected:
         return reports;
     }
 
-    // Steps frames until `done` holds; false at the deadline.
+    // Steps frames until `done` holds; false at the deadline. With `clockPerFrame` set (the wait clock manual),
+    // each frame moves the wait clock on by it, so the download loop's timed checks come round without waiting
+    // on real time.
     template <class Done> bool StepUntil(Done done, std::chrono::seconds deadline = std::chrono::seconds(60)) {
         const auto end = std::chrono::steady_clock::now() + deadline;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
+            if (clockPerFrame.count() > 0)
+                Platform::WaitClock::Advance(clockPerFrame);
             engine->Step(0.05f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -208,6 +213,7 @@ protected:
     std::optional<std::int64_t> freeSpace;
     CB::BuiltSubpackage built;
     std::shared_ptr<DownloadService> service;
+    std::chrono::milliseconds clockPerFrame{0}; // manual wait-clock time a StepUntil frame moves on
     std::mutex mutex;
     std::vector<Progress> reports; // under mutex
 };

@@ -277,6 +277,9 @@ TEST_F(DownloadServiceTest, PauseStopsAndTheSameCallResumes) {
 }
 
 TEST_F(DownloadServiceTest, ACarrierNetworkHoldsTheBatchUntilTheLocalNetworkIsBack) {
+    // The manager looks at its pause rules every 2 s of the wait clock: the frames move it on.
+    Platform::WaitClock::UseManual();
+    clockPerFrame = std::chrono::milliseconds(50);
     const auto game = Game();
     Publish(game);
     // The groups stay under way until the pause has been seen, then finish during it.
