@@ -21,10 +21,13 @@ namespace fs = std::filesystem;
 using Vorex::Testing::LinesStarting;
 using Vorex::Testing::RunClient;
 
+// The code bundle's size follows the compiler and linker, so its bytes are flipped in its middle.
+constexpr std::size_t kMiddle = static_cast<std::size_t>(-1);
+
 struct RepairCase {
     const char* name;
     const char* file;     // the stored file damaged, in the writable package
-    std::size_t at;       // where its 32 bytes are flipped
+    std::size_t at;       // where its 32 bytes are flipped (kMiddle: around the middle of the file)
     const char* repaired; // the line that says it was found and fetched again
 };
 
@@ -33,7 +36,7 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
     Vorex::Tools::ContentServer server(Vorex::Tools::ContentServerOptions{VOREX_SAMPLE_RELEASE});
     ASSERT_TRUE(server.Start());
     const RepairCase cases[] = {
-        {"code bundle", "Bundles/Android/hotfixcode", 160000,
+        {"code bundle", "Bundles/Android/hotfixcode", kMiddle,
          "repair: fetched again whole for the installed version: Bundles/Android/hotfixcode"},
         {"code manifest", "VorexSetting/CodeManifest.json", 16,
          "repair: fetched again whole for the installed version: VorexSetting/CodeManifest.json"},
@@ -50,10 +53,11 @@ TEST(ClientRepair, AStoredFileDamagedAfterInstallIsFetchedAgainByTheNextRun) {
         ASSERT_EQ(installed.exitCode, 0) << installed.log;
         const fs::path stored = root / "files" / "OuterPackage" / c.file;
         const std::string good = Vorex::Testing::ReadFile(stored);
-        ASSERT_GT(good.size(), c.at + 32) << c.file;
+        const std::size_t at = c.at == kMiddle ? good.size() / 2 : c.at;
+        ASSERT_GT(good.size(), at + 32) << c.file;
         std::string damaged = good;
         for (std::size_t i = 0; i < 32; ++i)
-            damaged[c.at + i] = static_cast<char>(~damaged[c.at + i]);
+            damaged[at + i] = static_cast<char>(~damaged[at + i]);
         std::ofstream(stored, std::ios::binary | std::ios::trunc) << damaged;
 
         const auto next = RunClient(server.BaseUrl(), root, work / "next.log");
