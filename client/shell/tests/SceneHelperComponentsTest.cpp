@@ -260,6 +260,7 @@ TEST_F(SceneHelperComponentsTest, FacePictureShowsTheDownloadOrLogsTheError) {
     start("");
     engine->Step(0.02f);
     EXPECT_TRUE(log.Has(Platform::LogLevel::Error, "Download face error:no face service address set"));
+    engine.reset(); // its kept-alive connection closed first: the server's stop would wait it out
 }
 
 } // namespace
