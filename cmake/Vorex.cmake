@@ -27,13 +27,14 @@ if(SANITIZE)
 endif()
 
 # The fuzz build: every library carries libFuzzer's coverage hooks and both sanitizers, and undefined behaviour
-# stops the process, so that libFuzzer keeps the input. Only the fuzz targets link libFuzzer itself.
+# stops the process, so that libFuzzer keeps the input. Only the fuzz targets link libFuzzer itself. Line tables
+# are all the debug info a report needs (each frame's function, file and line), at a fraction of the size.
 if(VOREX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VOREX_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-    ${VOREX_CLANG_UBSAN_FIX} -fno-omit-frame-pointer)
+    ${VOREX_CLANG_UBSAN_FIX} -fno-omit-frame-pointer -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
