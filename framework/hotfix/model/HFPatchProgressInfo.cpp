@@ -79,28 +79,18 @@ DiffInfo ListedChange::ToDiffInfo() const {
     return info;
 }
 
-void HFPatchProgressInfo::ListFill::ReserveTexts(std::size_t bytes) {
-    m_store.Reserve(bytes);
-}
-
 void HFPatchProgressInfo::ListFill::Append(const DiffInfo& info) {
     Push(m_list, m_store, info);
-}
-
-void HFPatchProgressInfo::TextStore::Reserve(std::size_t bytes) {
-    if (bytes <= m_left)
-        return;
-    m_blocks.push_back(std::make_unique_for_overwrite<char[]>(bytes));
-    m_next = m_blocks.back().get();
-    m_left = bytes;
 }
 
 const char* HFPatchProgressInfo::TextStore::Append(std::string_view a, std::string_view b, std::string_view c) {
     const std::size_t bytes = a.size() + b.size() + c.size();
     if (bytes > m_left) {
-        // Changes added one by one after a load: blocks double, so a long run of adds costs few allocations.
+        // Changes are copied in one by one: blocks double, so a long run of adds costs few allocations.
         m_lastBlock = std::clamp<std::size_t>(m_lastBlock * 2, 4096, 1 << 20);
-        Reserve(std::max(bytes, m_lastBlock));
+        m_left = std::max(bytes, m_lastBlock);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_left));
+        m_next = m_blocks.back().get();
     }
     char* const start = m_next;
     char* at = std::copy(a.begin(), a.end(), start);

@@ -98,8 +98,6 @@ public:
     // What `readChanges` fills: one list of the entry being read.
     class ListFill {
     public:
-        // Room for `bytes` of copied texts (path, MD5 and address of every change to come) in one block of the store.
-        void ReserveTexts(std::size_t bytes);
         // Copies the change's texts into the entry's store.
         void Append(const DiffInfo& info);
         // Views the texts where they lie: inside the bytes the entry was given to keep.
@@ -207,8 +205,6 @@ private:
         TextStore() = default;
         TextStore(const TextStore&) = delete;
         TextStore& operator=(const TextStore&) = delete;
-        // The next `bytes` of appends fit in the current block.
-        void Reserve(std::size_t bytes);
         // `a`, `b` and `c` back to back; their start.
         const char* Append(std::string_view a, std::string_view b, std::string_view c);
 
@@ -216,7 +212,7 @@ private:
         std::vector<std::unique_ptr<char[]>> m_blocks;
         char* m_next = nullptr;
         std::size_t m_left = 0;
-        std::size_t m_lastBlock = 0; // bytes of the last block grown for appends past a reserve
+        std::size_t m_lastBlock = 0; // bytes of the last block grown
     };
 
     NodeBlocks m_nodes;                 // first: outlives the lists

@@ -176,9 +176,9 @@ std::vector<DiffInfo> Listed(const HFPatchProgressInfo::DiffList& list) {
     return copies;
 }
 
-// A listed change's texts view the entry's store: a list read into one exact block, then grown one change at a time
-// past it, merged into, moved to the failed list and cut back, must still read every text as given. A store that
-// moved or reused a block under earlier views, or laid a change's three texts out wrongly, reads another text.
+// A listed change's texts view the entry's store: a list filled with copies, then grown one change at a time past
+// its first block, merged into, moved to the failed list and cut back, must still read every text as given. A store
+// that moved or reused a block under earlier views, or laid a change's three texts out wrongly, reads another text.
 TEST(HFPatchProgressInfoTest, ListedTextsStayExactWhileTheStoreGrowsAndTheListsChange) {
     const auto change = [](int n) {
         // Lengths vary (and one MD5 is empty) so that each change's three texts start at a different offset.
@@ -189,12 +189,6 @@ TEST(HFPatchProgressInfoTest, ListedTextsStayExactWhileTheStoreGrowsAndTheListsC
     constexpr int kRead = 50, kAdded = 3000;
     HFPatchProgressInfo entry("1.0.1", PatchSubStep::Patch, {},
                               [&](HFPatchProgressInfo::ListFill& unfinished, HFPatchProgressInfo::ListFill& failed) {
-                                  std::size_t bytes = 0;
-                                  for (int n = 0; n < kRead; ++n) {
-                                      const DiffInfo d = change(n);
-                                      bytes += d.virtualPath.size() + d.fileMd5.size() + d.downloadUrl.size();
-                                  }
-                                  unfinished.ReserveTexts(bytes); // exactly full: the next text needs a new block
                                   for (int n = 0; n < kRead; ++n)
                                       unfinished.Append(change(n));
                                   failed.Append(change(90001));
